@@ -1,0 +1,6 @@
+list(APPEND VELMORA_DATA_SOURCES
+  services/atomic_file.h services/atomic_file.cpp
+  services/ini_file.h services/ini_file.cpp
+  services/paths.h services/paths.cpp
+  services/schema_upgrade.h services/schema_upgrade.cpp
+)
