@@ -5,4 +5,10 @@ list(APPEND VELMORA_DATA_SOURCES
   services/schema_upgrade.h services/schema_upgrade.cpp
   services/backup.h services/backup.cpp
   services/password.h services/password.cpp
+  services/configuration.h services/configuration.cpp
+  services/query_text.h services/query_text.cpp
+  services/class_registry.h services/class_registry.cpp
+  services/inet_url.h services/inet_url.cpp
+  services/busy_indicator.h services/busy_indicator.cpp
+  services/gradient.h services/gradient.cpp
 )
