@@ -1,0 +1,54 @@
+#pragma once
+// The program's start: find the data folder through cfg.ini, open the company, bring
+// its schema up to date, apply language and look, make the automatic copies, find the
+// spelling dictionaries, and later ask the access password. Windows are reached only
+// through StartupHost, so the whole sequence runs headless in tests and velmora-cli.
+
+#include "app/core/startup_host.h"
+#include "data/data_module.h"
+
+#include <QDate>
+#include <QString>
+
+namespace velmora {
+
+class Localizer;
+
+struct StartupEnvironment {
+    QString currentDir;              // where cfg.ini is looked for (the process's current directory)
+    QDate today = QDate::currentDate();
+    QString versionFile;             // Version.mdb to use; empty: the usual search
+};
+
+class StartupSequence {
+public:
+    StartupSequence(DataModuleMain& dm, StartupHost& host, StartupEnvironment env);
+
+    // The main window's preparation. Returns false when a step failed: the error was
+    // reported through the host and the remaining steps were skipped.
+    bool prepareMainWindow();
+
+    // Program entry, after the main window shows: the access password when one is set.
+    // False when the user chose to leave.
+    bool askAccessPassword();
+
+    // qnotas.rtf exists in the data folder (the notes reminder's file).
+    QString notesFile() const;
+
+    // The dictionaries the data folder (or the system's hunspell folder) provides.
+    static QList<SpellDictionary> findDictionaries(const QString& dataFolder);
+
+private:
+    bool step(const Status& s);
+    Status readCfgIni();
+    Status firstRun();
+
+    DataModuleMain& m_dm;
+    StartupHost& m_host;
+    StartupEnvironment m_env;
+    QString m_connectionString;
+    QString m_idiom;
+    QString m_look;
+};
+
+} // namespace velmora

@@ -1,0 +1,65 @@
+#pragma once
+// DataModuleMain: the program-wide service object, created first and destroyed last.
+// It owns the company's one connection, the open configuration record, the busy
+// indicator and the run-time fields every window reads (sPath, sLang...). Windows and
+// scripts reach the database only through it.
+
+#include "data/database.h"
+#include "data/result.h"
+#include "data/services/busy_indicator.h"
+#include "data/services/configuration.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+namespace velmora {
+
+class DataModuleMain : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kSoftware = QStringLiteral("Velmora");
+    static inline const QString kVersion = QStringLiteral("2016 vol 2");
+    static inline const QString kSQLEmail = QStringLiteral(
+        "SELECT Nombre AS N, Email AS E FROM CLIENTES UNION ALL SELECT Nombre AS N, Email AS E FROM PROVEEDORES");
+
+    explicit DataModuleMain(QObject* parent = nullptr);
+    ~DataModuleMain() override;
+
+    // Public fields, by the names windows, scripts and reports know them.
+    QString sPath;
+    QString sSoftware = kSoftware;
+    QString sVersion = kVersion;
+    QString sLang = QStringLiteral("Español");
+    QString sID_IDIOMAS = QStringLiteral("ES");
+    QString sSQLEmail = kSQLEmail;
+    bool bFirstTime = false;
+    QVariant vScriptResult;
+
+    // The connection. Null until openConnection() succeeds.
+    Database* connection() const { return m_db.get(); }
+    bool connected() const { return m_db != nullptr; }
+    Status openConnection(const QString& connectionString);
+    void closeConnection();
+
+    Configuration& QueryConfiguracion() { return m_configuration; }
+    BusyIndicator& busy() { return m_busy; }
+
+    // ExecuteQuery: a statement without rows on the shared connection.
+    Status ExecuteQuery(const QString& sql);
+
+    // A file beside the database: sPath + "/" + name.
+    QString dataFile(const QString& name) const;
+
+Q_SIGNALS:
+    void connectionChanged(bool open);
+
+private:
+    std::unique_ptr<Database> m_db;
+    Configuration m_configuration;
+    BusyIndicator m_busy;
+};
+
+} // namespace velmora

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds everything and runs every test, PostgreSQL included.
+# Usage: tools/test.sh [ctest arguments...]   e.g. tools/test.sh -L unit
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh
+BUILD=${VELMORA_BUILD_DIR:-build}
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD" -j"$(nproc)"
+# The storage tests run on SQLite and on a real PostgreSQL server started here.
+VELMORA_TEST_PG=$(bash tools/pg-test-server.sh | tail -n 1)
+export VELMORA_TEST_PG
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" --timeout 600 "$@"
