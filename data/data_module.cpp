@@ -46,6 +46,35 @@ Status DataModuleMain::ExecuteQuery(const QString& sql)
     return Status::success();
 }
 
+Status DataModuleMain::openTranslations(const QString& idiomaFile)
+{
+    auto opened = Localizer::open(idiomaFile);
+    if (!opened)
+        return opened.error();
+    m_localizer = std::move(opened).value();
+    return SetLocalize(sLang);
+}
+
+Status DataModuleMain::SetLocalize(const QString& language)
+{
+    if (!m_localizer)
+        return Error(VTEXT("La tabla de traducciones no está abierta."));
+    Status s = m_localizer->SetLocalize(language);
+    sLang = m_localizer->sLang();
+    sID_IDIOMAS = m_localizer->sID_IDIOMAS();
+    return s;
+}
+
+QString DataModuleMain::qLocalize(const QString& text, const QString& language) const
+{
+    if (!m_localizer)
+        return text;
+    if (language.isEmpty())
+        return m_localizer->localizeOrKeep(text);
+    auto r = m_localizer->qLocalize(text, language);
+    return r ? *r : text;
+}
+
 QString DataModuleMain::dataFile(const QString& name) const { return QDir(sPath).filePath(name); }
 
 } // namespace velmora

@@ -5,6 +5,7 @@
 // scripts reach the database only through it.
 
 #include "data/database.h"
+#include "data/localization/localizer.h"
 #include "data/result.h"
 #include "data/services/busy_indicator.h"
 #include "data/services/configuration.h"
@@ -47,6 +48,14 @@ public:
     Configuration& QueryConfiguracion() { return m_configuration; }
     BusyIndicator& busy() { return m_busy; }
 
+    // The translation table (idioma.mdb) and the language in force.
+    Status openTranslations(const QString& idiomaFile);
+    Localizer* localizer() const { return m_localizer.get(); }
+    // Makes `language` the one in force; a name the program does not know changes nothing.
+    Status SetLocalize(const QString& language);
+    // The text in the language in force (or `language`); Spanish when there is no row.
+    QString qLocalize(const QString& text, const QString& language = {}) const;
+
     // ExecuteQuery: a statement without rows on the shared connection.
     Status ExecuteQuery(const QString& sql);
 
@@ -58,6 +67,7 @@ Q_SIGNALS:
 
 private:
     std::unique_ptr<Database> m_db;
+    std::unique_ptr<Localizer> m_localizer;
     Configuration m_configuration;
     BusyIndicator m_busy;
 };

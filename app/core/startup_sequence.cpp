@@ -80,7 +80,7 @@ Status StartupSequence::firstRun()
         changes.insert(QStringLiteral("Apariencia"), m_look);
         m_host.applySkin(m_look);
     }
-    m_dm.SetLocalize(changes.value(QStringLiteral("Idioma")).toString());
+    (void)m_dm.SetLocalize(changes.value(QStringLiteral("Idioma")).toString());
     changes.insert(QStringLiteral("CopiasRuta"), m_dm.dataFile(QStringLiteral("Copias")));
     if (Status s = config.post(changes); !s)
         return s;
@@ -137,9 +137,21 @@ bool StartupSequence::prepareMainWindow()
         if (!step(firstRun()))
             return false;
     } else {
-        m_dm.SetLocalize(config.text(QStringLiteral("Idioma")));
+        (void)m_dm.SetLocalize(config.text(QStringLiteral("Idioma")));
     }
 
+    if (!makeStartupCopies())
+        return false;
+
+    m_host.loadDictionaries(findDictionaries(m_dm.sPath), !config.flag(QStringLiteral("DesactivarDics")));
+    m_host.applyMainConfig();
+    return true;
+}
+
+bool StartupSequence::makeStartupCopies()
+{
+    Database& db = *m_dm.connection();
+    Configuration& config = m_dm.QueryConfiguracion();
     // Daily safety copy.
     auto daily = makeDailyCopy(db, m_dm.sPath, m_env.today);
     if (!daily) {
@@ -148,6 +160,8 @@ bool StartupSequence::prepareMainWindow()
         m_host.reportError(e);
         return false;
     }
+    if (*daily)
+        m_written << m_dm.dataFile(QStringLiteral("last.mdb"));
 
     // Numbered backup every CopiasDias days.
     const int days = config.integer(QStringLiteral("CopiasDias"));
@@ -158,6 +172,7 @@ bool StartupSequence::prepareMainWindow()
             folder = m_dm.dataFile(QStringLiteral("Copias"));
         auto made = makeNumberedBackup(db, folder, m_env.today);
         if (made) {
+            m_written << *made;
             m_host.showAlert(m_dm.qLocalize(VTEXT("Copia de seguridad creada")), *made);
         } else {
             Error e(kBackupFailed);
@@ -168,8 +183,6 @@ bool StartupSequence::prepareMainWindow()
         step(config.post({{QStringLiteral("CopiasFecha"), m_env.today.addDays(days).startOfDay()}}));
     }
 
-    m_host.loadDictionaries(findDictionaries(m_dm.sPath), !config.flag(QStringLiteral("DesactivarDics")));
-    m_host.applyMainConfig();
     return true;
 }
 

@@ -28,6 +28,12 @@ public:
     // reported through the host and the remaining steps were skipped.
     bool prepareMainWindow();
 
+    // The daily copy last.mdb and, when due, the numbered backup (advancing
+    // CopiasFecha). False when the daily copy failed, which ends the preparation.
+    bool makeStartupCopies();
+    // The files the copies of this start wrote.
+    QStringList writtenCopies() const { return m_written; }
+
     // Program entry, after the main window shows: the access password when one is set.
     // False when the user chose to leave.
     bool askAccessPassword();
@@ -49,6 +55,7 @@ private:
     QString m_connectionString;
     QString m_idiom;
     QString m_look;
+    QStringList m_written;
 };
 
 } // namespace velmora

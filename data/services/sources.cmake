@@ -11,4 +11,5 @@ list(APPEND VELMORA_DATA_SOURCES
   services/inet_url.h services/inet_url.cpp
   services/busy_indicator.h services/busy_indicator.cpp
   services/gradient.h services/gradient.cpp
+  services/company_files.h services/company_files.cpp
 )

@@ -1,0 +1,55 @@
+#include "app/ui/alert_window.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+AlertWindow::AlertWindow(const QString& caption, const QString& text, QWidget* parent)
+    : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("<b>%1</b>").arg(caption.toHtmlEscaped()), this);
+    auto* pin = new QToolButton(this);
+    pin->setText(QStringLiteral("📌"));
+    pin->setCheckable(true);
+    pin->setAutoRaise(true);
+    auto* close = new QToolButton(this);
+    close->setText(QStringLiteral("✕"));
+    close->setAutoRaise(true);
+    top->addWidget(title, 1);
+    top->addWidget(pin);
+    top->addWidget(close);
+    layout->addLayout(top);
+    auto* body = new QLabel(text, this);
+    body->setWordWrap(true);
+    body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(body);
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &QWidget::close);
+    connect(pin, &QToolButton::toggled, this, [this](bool pinned) { pinned ? m_timer.stop() : m_timer.start(kShownMs); });
+    connect(close, &QToolButton::clicked, this, &QWidget::close);
+    setMinimumWidth(320);
+}
+
+void AlertWindow::showAlert(const QString& caption, const QString& text, QWidget* parent)
+{
+    auto* w = new AlertWindow(caption, text, parent);
+    w->adjustSize();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        w->move(area.right() - w->width() - 16, area.bottom() - w->height() - 16);
+    }
+    w->show();
+    w->m_timer.start(kShownMs);
+}
+
+} // namespace velmora

@@ -1,0 +1,72 @@
+// Velmora: program entry. Splash, data module, main window and its preparation,
+// access password, notes reminder, then the message loop.
+
+#include "app/core/startup_sequence.h"
+#include "app/ui/gui_startup_host.h"
+#include "app/ui/main_window.h"
+#include "app/ui/message_box.h"
+#include "app/ui/splash.h"
+#include "data/data_module.h"
+#include "data/localization/shown_text.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+using namespace velmora;
+
+namespace {
+
+// cfg.ini is looked for in the current directory. A launcher that starts the program
+// elsewhere (the desktop menu starts it in the home folder) gets the user's own
+// company folder under XDG_DATA_HOME instead of scattering files in the home folder.
+QString startDirectory()
+{
+    if (QFileInfo::exists(QDir::current().filePath(QStringLiteral("cfg.ini"))))
+        return QDir::currentPath();
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/velmora/empresa");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    Q_INIT_RESOURCE(app);
+    QApplication::setApplicationName(QStringLiteral("velmora"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QWidget* splash = createSplash();
+    splash->show();
+    splash->repaint();
+    QApplication::processEvents();
+
+    DataModuleMain dm;
+    MainWindow window(dm);
+    window.setEnabled(false);
+    GuiStartupHost host(dm, window);
+    StartupEnvironment env;
+    env.currentDir = startDirectory();
+    StartupSequence startup(dm, host, env);
+    const bool prepared = startup.prepareMainWindow();
+    (void)prepared; // a failed preparation leaves a main window without a company, as reported
+
+    window.setEnabled(true);
+    splash->close();
+    window.showMaximized();
+    QApplication::processEvents();
+
+    if (!startup.askAccessPassword())
+        return 0;
+
+    QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
+    QObject::connect(&window, &QObject::destroyed, &app, &QApplication::quit);
+    window.setAttribute(Qt::WA_QuitOnClose, true);
+    app.setQuitOnLastWindowClosed(true);
+    return app.exec();
+}
