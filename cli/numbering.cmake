@@ -1,0 +1,1 @@
+list(APPEND VELMORA_CLI_SOURCES numbering_commands.cpp)

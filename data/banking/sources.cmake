@@ -1,0 +1,6 @@
+list(APPEND VELMORA_DATA_SOURCES
+  banking/bank_text.h banking/bank_text.cpp
+  banking/iban.h banking/iban.cpp
+  banking/swift.h banking/swift.cpp
+  banking/decimal_round.h banking/decimal_round.cpp
+)
