@@ -10,7 +10,7 @@ PKGS=(
   qt6-svg-dev qt6-pdf-dev qt6-webengine-dev libgl-dev
   libsqlite3-dev sqlite3 libssl-dev libcurl4-openssl-dev
   libxml2-dev libxml2-utils libxmlsec1-dev libxmlsec1-openssl xmlsec1
-  libpodofo-dev libpodofo-utils poppler-utils
+  libpodofo-dev libpodofo-utils poppler-utils qpdf
   libical-dev libxlsxwriter-dev libqrencode-dev
   libhunspell-dev hunspell-es hunspell-en-us hunspell-ca hunspell-de-de hunspell-fr
   mdbtools
