@@ -279,21 +279,29 @@ TEST_F(SchemaStorage, DemoCompanyHasValidPartiesAndExactTotals)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PRODUCTOS")).toInt(), 20);
 
     for (const char* table : {"CLIENTES", "PROVEEDORES"}) {
-        auto q = db().select(QStringLiteral("SELECT T.*, BANCOS.BIC AS BancoBIC FROM %1 T LEFT JOIN BANCOS ON "
+        auto q = db().select(QStringLiteral("SELECT T.ID_%1 AS Clave, T.NIF, T.NumeroCuenta, T.BIC AS PropioBIC, "
+                                            "BANCOS.BIC AS BancoBIC FROM %1 T LEFT JOIN BANCOS ON "
                                             "BANCOS.ID_BANCOS = Mid(T.NumeroCuenta, 5, 4)").arg(QString::fromLatin1(table)));
         ASSERT_TRUE(q.ok()) << q.error().message().toStdString();
-        int n = 0;
+        int n = 0, withAccount = 0;
         while (q->next()) {
             ++n;
             const QString nif = q->value(QStringLiteral("NIF")).toString();
             const QString iban = q->value(QStringLiteral("NumeroCuenta")).toString();
             EXPECT_TRUE(validSpanishTaxId(nif)) << nif.toStdString();
-            EXPECT_TRUE(validIban(iban)) << iban.toStdString();
-            EXPECT_EQ(q->value(QStringLiteral("BIC")).toString(), q->value(QStringLiteral("BancoBIC")).toString()) << iban.toStdString();
-            EXPECT_EQ(q->value(QStringLiteral("ID_") + QString::fromLatin1(table)).toString().size(),
+            // A customer who pays cash may have no account; any account given is valid.
+            if (!iban.isEmpty()) {
+                ++withAccount;
+                EXPECT_TRUE(validIban(iban)) << iban.toStdString();
+                EXPECT_EQ(q->value(QStringLiteral("PropioBIC")).toString(), q->value(QStringLiteral("BancoBIC")).toString())
+                    << iban.toStdString();
+                EXPECT_FALSE(q->value(QStringLiteral("BancoBIC")).toString().isEmpty()) << iban.toStdString();
+            }
+            EXPECT_EQ(q->value(QStringLiteral("Clave")).toString().size(),
                       QString::fromLatin1(table) == QStringLiteral("CLIENTES") ? 3 : 4);
         }
         EXPECT_GE(n, 8) << table;
+        EXPECT_GE(withAccount, n - 1) << table;
     }
 
     const struct { const char* table; const char* prefix; int atLeast; } kinds[] = {
