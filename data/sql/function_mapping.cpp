@@ -20,8 +20,7 @@ QString pgInt(const SqlArg& a)
 }
 QString pgDouble(const SqlArg& a)
 {
-    return a.type == ValueType::Real ? QStringLiteral("CAST(%1 AS DOUBLE PRECISION)").arg(a.sql)
-                                     : QStringLiteral("CAST(%1 AS DOUBLE PRECISION)").arg(a.sql);
+    return QStringLiteral("CAST(%1 AS DOUBLE PRECISION)").arg(a.sql);
 }
 QString pgTimestamp(const SqlArg& a)
 {
@@ -131,6 +130,8 @@ bool mapAccessFunction(const QString& name, const Args& a, Backend backend, Mapp
         return set(call("vel_val", {pg ? pgText(a[0]) : a[0].sql}), ValueType::Real);
     if (name == QLatin1String("STR") && n == 1)
         return set(call("vel_str", {pg ? pgDouble(a[0]) : a[0].sql}), ValueType::Text);
+    if (name == QLatin1String("CSTR") && n == 1 && a[0].type == ValueType::Text)
+        return set(a[0].sql, ValueType::Text);
     if (name == QLatin1String("CSTR") && n == 1)
         return set(call("vel_cstr", {pg ? pgOverloaded(a[0]) : a[0].sql}), ValueType::Text);
     if ((name == QLatin1String("CINT") || name == QLatin1String("CLNG")) && n == 1)

@@ -7,4 +7,6 @@ list(APPEND VELMORA_DATA_SOURCES
   sql/column_types.h sql/column_types.cpp
   sql/sql_emitter.h sql/sql_emitter.cpp
   sql/access_translator.cpp
+  sql/access_functions.h sql/access_functions.cpp
+  sql/backend_functions.h sql/sqlite_functions.cpp sql/postgres_functions.cpp
 )
