@@ -8,6 +8,7 @@
 #include "data/numbering/invoicing_id.h"
 #include "data/numbering/next_database_id.h"
 #include "data/numbering/serie.h"
+#include "data/schema/builtin_steps.h"
 #include "data/schema/demo_data.h"
 #include "data/services/company_files.h"
 #include "data/services/schema_upgrade.h"
@@ -210,6 +211,23 @@ const CommandRegistration backup{{
         if (!ok || !host.errors.isEmpty())
             return failWith(io, host.errors.value(0, Error(QStringLiteral("backup failed"))));
         io.out << startup.writtenCopies().join(QLatin1Char('\t')) << "\n";
+        return 0;
+    }}};
+
+// Used by the build: the files the program ships beside itself (share/velmora).
+const CommandRegistration writeResources{{
+    QStringLiteral("write-resources"), QStringLiteral("DIR"),
+    [](const QStringList& args, const Io& io) {
+        if (args.size() != 1)
+            return io.fail(QStringLiteral("usage: write-resources DIR"));
+        if (!QDir().mkpath(args[0]))
+            return io.fail(QStringLiteral("cannot create the folder %1").arg(args[0]));
+        const QDir dir(args[0]);
+        if (Status s = writeVersionFile(dir.filePath(QStringLiteral("Version.mdb"))); !s)
+            return failWith(io, s.error());
+        if (Status s = writeIdiomaFile(dir.filePath(QStringLiteral("idioma.mdb"))); !s)
+            return failWith(io, s.error());
+        io.out << dir.absolutePath() << "\n";
         return 0;
     }}};
 

@@ -1,6 +1,6 @@
 #include "data/database_schema.h"
 
-#include "data/sql/type_mapping.h"
+#include "data/sql/column_types.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -24,15 +24,11 @@ void DatabaseSchema::loadSqlite(const QSqlDatabase& db)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type IN ('table','view') "
+    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table','view') "
                                "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid")))
         return;
-    QHash<QString, bool> autoIncrement;
-    while (q.next()) {
+    while (q.next())
         m_tables << q.value(0).toString();
-        autoIncrement.insert(q.value(0).toString(),
-                             q.value(1).toString().contains(QStringLiteral("AUTOINCREMENT"), Qt::CaseInsensitive));
-    }
     for (const QString& t : std::as_const(m_tables)) {
         QSqlQuery c(db);
         c.setForwardOnly(true);
@@ -45,12 +41,9 @@ void DatabaseSchema::loadSqlite(const QSqlDatabase& db)
             ColumnInfo ci;
             ci.name = c.value(1).toString();
             const QString declared = c.value(2).toString();
-            ci.kind = sql::kindFromDeclaredType(declared, sql::Backend::SQLite, &ci.size);
             ci.notNull = c.value(3).toInt() != 0;
             ci.primaryKey = c.value(5).toInt() != 0;
-            // A counter is declared INTEGER PRIMARY KEY AUTOINCREMENT; the catalogue says INTEGER.
-            if (ci.primaryKey && ci.kind == sql::ColumnKind::Integer && autoIncrement.value(t))
-                ci.kind = sql::ColumnKind::Counter;
+            ci.kind = sql::kindFromDeclaredType(declared, sql::Backend::SQLite, ci.primaryKey, QString(), &ci.size);
             cols << ci;
         }
         m_columns.insert(t, cols);
@@ -61,19 +54,19 @@ void DatabaseSchema::loadPostgres(const QSqlDatabase& db)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    // Tables of the schemas on the search path, first schema wins.
+    // format_type() names domains and sizes as they were declared ("character varying(50)").
     if (!q.exec(QStringLiteral(
-            "SELECT c.table_name, c.column_name, c.data_type, c.character_maximum_length, "
-            "c.is_nullable, c.column_default, "
-            "EXISTS (SELECT 1 FROM information_schema.table_constraints tc "
-            "  JOIN information_schema.key_column_usage k ON k.constraint_name = tc.constraint_name "
-            "   AND k.table_schema = tc.table_schema AND k.table_name = tc.table_name "
-            "  WHERE tc.constraint_type = 'PRIMARY KEY' AND tc.table_schema = c.table_schema "
-            "   AND tc.table_name = c.table_name AND k.column_name = c.column_name) AS pk "
-            "FROM information_schema.columns c "
-            "JOIN information_schema.tables t ON t.table_schema = c.table_schema AND t.table_name = c.table_name "
-            "WHERE c.table_schema = current_schema() "
-            "ORDER BY c.table_name, c.ordinal_position")))
+            "SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
+            "  pg_get_expr(d.adbin, d.adrelid), "
+            "  EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND i.indisprimary "
+            "          AND a.attnum = ANY(i.indkey)) "
+            "FROM pg_attribute a "
+            "JOIN pg_class c ON c.oid = a.attrelid "
+            "JOIN pg_namespace n ON n.oid = c.relnamespace "
+            "LEFT JOIN pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum "
+            "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'v', 'p') "
+            "  AND a.attnum > 0 AND NOT a.attisdropped "
+            "ORDER BY c.oid, a.attnum")))
         return;
     while (q.next()) {
         const QString table = q.value(0).toString();
@@ -81,14 +74,10 @@ void DatabaseSchema::loadPostgres(const QSqlDatabase& db)
             m_tables << table;
         ColumnInfo ci;
         ci.name = q.value(1).toString();
-        QString declared = q.value(2).toString();
-        if (!q.value(3).isNull())
-            declared += QStringLiteral("(%1)").arg(q.value(3).toInt());
-        if (q.value(5).toString().startsWith(QStringLiteral("nextval(")))
-            declared = QStringLiteral("serial");
-        ci.kind = sql::kindFromDeclaredType(declared, sql::Backend::PostgreSQL, &ci.size);
-        ci.notNull = q.value(4).toString() == QStringLiteral("NO");
-        ci.primaryKey = q.value(6).toBool();
+        ci.notNull = q.value(3).toBool();
+        ci.primaryKey = q.value(5).toBool();
+        ci.kind = sql::kindFromDeclaredType(q.value(2).toString(), sql::Backend::PostgreSQL, ci.primaryKey,
+                                            q.value(4).toString(), &ci.size);
         m_columns[table] << ci;
     }
 }

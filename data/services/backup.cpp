@@ -3,7 +3,7 @@
 #include "data/database_schema.h"
 #include "data/localization/shown_text.h"
 #include "data/services/atomic_file.h"
-#include "data/sql/type_mapping.h"
+#include "data/sql/column_types.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -14,10 +14,13 @@ QStringList candidates()
     const QString env = qEnvironmentVariable("VELMORA_RESOURCES");
     if (!env.isEmpty())
         dirs << env;
-    if (QCoreApplication::instance()) {
-        const QDir exe(QCoreApplication::applicationDirPath());
-        dirs << exe.filePath(QStringLiteral("../share/velmora"));
-        // build tree: <build>/app/velmora or <build>/cli/velmora-cli or <build>/tests/x/y
+    // The program's own folder, also when no application object exists (tests).
+    const QString exePath = QCoreApplication::instance()
+        ? QCoreApplication::applicationDirPath()
+        : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+    if (!exePath.isEmpty()) {
+        const QDir exe(exePath);
+        // installed: <prefix>/bin; build tree: <build>/app, <build>/cli, <build>/tests/<x>[/<y>]
         dirs << exe.filePath(QStringLiteral("../share/velmora"));
         dirs << exe.filePath(QStringLiteral("../../share/velmora"));
         dirs << exe.filePath(QStringLiteral("../../../share/velmora"));
