@@ -28,13 +28,21 @@ struct Scaled {
     long double p = 1;
 };
 
-Scaled roundScaled(long double value, int digits, long double maxRelErr, RoundMode mode)
+// The double tolerance is about 2.5 units in the last place. Past 2^46 at the asked
+// scale that is more than 1/16 of a unit, and it would carry exact values over a half
+// (qRound(1e13, 2) would give 10000000000000.01): there the fraction is exact enough
+// and the tolerance stops growing.
+constexpr long double kMaxDoubleErr = 0.0625L;
+
+Scaled roundScaled(long double value, int digits, long double maxRelErr, RoundMode mode, long double errCap = 0)
 {
     long double p = 1;
     for (int i = 0, n = digits < 0 ? -digits : digits; i < n && std::isfinite(p); ++i)
         p *= 10;
     const long double scaled = digits >= 0 ? value * p : value / p;
-    const long double err = digits >= 0 ? std::fabs(value * maxRelErr) * p : std::fabs(value * maxRelErr) / p;
+    long double err = digits >= 0 ? std::fabs(value * maxRelErr) * p : std::fabs(value * maxRelErr) / p;
+    if (errCap > 0 && err > errCap)
+        err = errCap;
     const long double mag = std::fabs(scaled);
     long double i = 0;
     switch (mode) {
@@ -121,7 +129,7 @@ double DecimalRoundDbl(double value, int digits, RoundMode mode)
 {
     if (std::isnan(value) || mode == RoundMode::None || leftAlone(value, digits, mode))
         return value;
-    const Scaled s = roundScaled(value, digits, kDoubleMaxRelErr, mode);
+    const Scaled s = roundScaled(value, digits, kDoubleMaxRelErr, mode, kMaxDoubleErr);
     // One correctly rounded double division gives the double nearest the decimal;
     // dividing in long double first and narrowing after may miss it by one unit.
     if (digits >= 0 && digits <= 22 && std::fabs(s.integer) < 9007199254740992.0L)

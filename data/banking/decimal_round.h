@@ -40,7 +40,9 @@ inline constexpr long double kDoubleMaxRelErr = 5.481726184209375E-16L;
 // Error ("MaxRelErr param in call to DecimalRound() must be greater than zero.").
 Result<long double> DecimalRound(long double value, int digits, long double maxRelErr, RoundMode mode);
 
-// DecimalRound with the tolerance of a double. The result is the double nearest to
+// DecimalRound with the tolerance of a double, which stops growing at 1/16 of the
+// last asked decimal (only values beyond 2^46 at that scale reach it, where a larger
+// tolerance would push exact values over a half). The result is the double nearest to
 // the decimal (2.68, not a neighbour of it), so it compares equal to the literal.
 double DecimalRoundDbl(double value, int digits, RoundMode mode);
 

@@ -28,6 +28,17 @@ QString checkText(const QString& text, const QString& country)
     return IBANLettersToDigits(s + country + QStringLiteral("00"));
 }
 
+// Many IBANs are shorter than 23 characters (DE and GB 22, NL 18, BE 16); one of
+// those given whole must not get a second country code and check digits.
+bool looksLikeIban(const QString& clean)
+{
+    if (clean.size() < 15 || !clean[0].isUpper() || !clean[1].isUpper() || clean[0].unicode() > 'Z'
+        || clean[1].unicode() > 'Z' || !clean[2].isDigit() || !clean[3].isDigit())
+        return false;
+    Result<bool> valid = qValidateIBAN(clean);
+    return valid.ok() && valid.value();
+}
+
 } // namespace
 
 Result<int> Mod97(const QString& digits)
@@ -66,7 +77,7 @@ Result<bool> qValidateIBAN(const QString& iban)
 Result<QString> qSEPAIBAN(const QString& account, const QString& country)
 {
     const QString clean = RemoveEspecialChars(account);
-    if (clean.size() >= 23)
+    if (clean.size() >= 23 || looksLikeIban(clean))
         return clean;
     Result<int> a = Mod97(checkText(clean, country));
     if (!a)

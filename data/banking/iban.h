@@ -25,8 +25,10 @@ QString IBANLettersToDigits(const QString& text);
 // is what the account editors rely on).
 Result<bool> qValidateIBAN(const QString& iban);
 
-// The IBAN of an account: a cleaned text of 23 characters or more is taken to be an
-// IBAN already and returned as it is; otherwise `country` + two check digits (leading
+// The IBAN of an account: a cleaned text of 23 characters or more, or a shorter one
+// that is a valid IBAN (two capital letters, two digits, passing the check: the
+// German, British, Dutch... ones), is taken to be an IBAN already and returned as it
+// is; otherwise `country` + two check digits (leading
 // "0" below 10) + the cleaned account. (2100-0418-45-0200051332, "ES") ->
 // ES9121000418450200051332.
 Result<QString> qSEPAIBAN(const QString& account, const QString& country);

@@ -32,9 +32,6 @@ QStringList Localizer::spanishCaptions()
 Result<std::unique_ptr<Localizer>> Localizer::open(const QString& idiomaFile)
 {
     const QFileInfo info(idiomaFile);
-    // Opening a missing SQLite file would create an empty one.
-    if (!info.isFile())
-        return Error(VTEXT("No se encuentra el archivo %1."), {idiomaFile});
     Result<std::unique_ptr<Database>> db = Database::open(ConnectionSettings::sqliteFile(info.absoluteFilePath()));
     if (!db)
         return db.error();

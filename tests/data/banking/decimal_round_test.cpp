@@ -77,7 +77,11 @@ TEST(DecimalRound, NonNumbersExtremesAndBadTolerance)
     EXPECT_EQ(qRound(-9.5e18, 0), -9.5e18);
     EXPECT_EQ(qRound(123.456, 400), 123.456);
     EXPECT_EQ(qRound(123.456, -400), 0.0);
+    // Large amounts: the tolerance must not carry exact values over a half.
+    EXPECT_EQ(qRound(1e13, 2), 1e13);
     EXPECT_EQ(qRound(4.0e15 + 0.5, 0), 4.0e15 + 1);
+    EXPECT_EQ(qRound(1.0e15 + 0.125, 0), 1.0e15);
+    EXPECT_EQ(qRound(123456789012.345, 2), 123456789012.35);
 
     Result<long double> bad = DecimalRound(1.5L, 0, 0.0L, RoundMode::HalfUp);
     ASSERT_FALSE(bad.ok());

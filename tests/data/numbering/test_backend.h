@@ -7,6 +7,7 @@
 #include "data/database.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -42,7 +43,9 @@ public:
         } else {
             if (!m_dir.isValid())
                 return Error(QStringLiteral("no temporary folder"));
-            settings = ConnectionSettings::sqliteFile(m_dir.filePath(QStringLiteral("DB.mdb")));
+            const QString file = m_dir.filePath(QStringLiteral("DB.mdb"));
+            QFile(file).open(QIODevice::WriteOnly); // an empty file is an empty SQLite database
+            settings = ConnectionSettings::sqliteFile(file);
         }
         Result<std::unique_ptr<Database>> db = Database::open(settings);
         if (!db)
