@@ -254,7 +254,8 @@ Out Emitter::concatenation(const std::vector<Out>& parts, bool nullAsEmpty)
     QStringList pieces;
     for (const Out& p : parts) {
         if (!nullAsEmpty) {
-            pieces << wrapped(p, PrecAtom);
+            // A concatenation inside a concatenation needs no parentheses: || is associative.
+            pieces << (p.prec == PrecConcat ? p.sql : wrapped(p, PrecAtom));
             continue;
         }
         // `&` reads Null as "" and writes numbers and dates as CStr does.
@@ -837,7 +838,7 @@ QString Emitter::core(const SelectCore& c, const Scope* parent, Scope* scopeOut,
     if (!c.from.empty()) {
         QStringList froms;
         for (const TableRefPtr& t : c.from)
-            froms << tableRef(t, scope, derived, false);
+            froms << tableRef(t, scope, derived, true);
         sql += QStringLiteral(" FROM ") + froms.join(QStringLiteral(", "));
     }
     if (c.where)
