@@ -2,6 +2,7 @@
 
 #include "data/database_schema.h"
 #include "data/localization/shown_text.h"
+#include "data/sql/backend_functions.h"
 #include "data/sqlite_like.h"
 
 #include <QAtomicInt>
@@ -15,10 +16,6 @@
 
 #include <sqlite3.h>
 
-#if __has_include("data/sql/backend_functions.h")
-#include "data/sql/backend_functions.h"
-#define VELMORA_HAVE_BACKEND_FUNCTIONS 1
-#endif
 
 namespace velmora {
 
@@ -197,10 +194,8 @@ Result<std::unique_ptr<Database>> Database::open(const ConnectionSettings& setti
         if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
             sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
             if (handle) {
-                installUnicodeLike(handle);
-#ifdef VELMORA_HAVE_BACKEND_FUNCTIONS
                 sql::registerSqliteFunctions(handle);
-#endif
+                installUnicodeLike(handle);
             }
         }
     } else {
@@ -221,13 +216,25 @@ Result<std::unique_ptr<Database>> Database::open(const ConnectionSettings& setti
         QSqlQuery q(qdb);
         q.exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
         q.exec(QStringLiteral("SET standard_conforming_strings TO on"));
-#ifdef VELMORA_HAVE_BACKEND_FUNCTIONS
+        // The dialect's functions and types, made once per database. Several programs may
+        // open the company at once: one at a time, inside one transaction.
+        if (!qdb.transaction())
+            return Error(VTEXT("No se puede preparar la base de datos %1."), {settings.database},
+                         qdb.lastError().text());
+        bool prepared = q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(5651854931)"));
         for (const QString& statement : sql::postgresSupportFunctions()) {
-            if (!q.exec(statement))
-                return Error(VTEXT("No se puede preparar la base de datos %1."), {settings.database},
-                             q.lastError().text());
+            if (!prepared)
+                break;
+            prepared = q.exec(statement);
         }
-#endif
+        if (!prepared) {
+            const QString detail = Database::errorText(q);
+            qdb.rollback();
+            return Error(VTEXT("No se puede preparar la base de datos %1."), {settings.database}, detail);
+        }
+        if (!qdb.commit())
+            return Error(VTEXT("No se puede preparar la base de datos %1."), {settings.database},
+                         qdb.lastError().text());
     }
     return db;
 }

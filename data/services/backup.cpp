@@ -71,14 +71,25 @@ Status copyPostgres(Database& db, const QString& temporary, const QString& desti
     if (!opened)
         return copyFailed(destination, opened.error().message());
     Database& copy = **opened;
-    QSqlDatabase src = db.connection();
+    // A connection of its own: what this program has not committed yet is not copied.
+    auto reader = Database::open(db.settings());
+    if (!reader)
+        return copyFailed(destination, reader.error().message());
+    QSqlDatabase src = (*reader)->connection();
+    {
+        // The same schema as the caller's connection (its search path may differ).
+        QSqlQuery path(db.connection());
+        if (path.exec(QStringLiteral("SHOW search_path")) && path.next()) {
+            QSqlQuery set(src);
+            set.exec(QStringLiteral("SET search_path TO ") + path.value(0).toString());
+        }
+    }
     QSqlDatabase dst = copy.connection();
     // One snapshot of the whole company, whatever other users write meanwhile.
     QSqlQuery snap(src);
-    const bool ownTx = db.transactionDepth() == 0;
-    if (ownTx && !snap.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")))
+    if (!snap.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")))
         return copyFailed(destination, Database::errorText(snap));
-    auto finish = qScopeGuard([&] { if (ownTx) snap.exec(QStringLiteral("ROLLBACK")); });
+    auto finish = qScopeGuard([&] { snap.exec(QStringLiteral("ROLLBACK")); });
     DatabaseSchema schema(src, sql::Backend::PostgreSQL);
     Transaction tx = copy.transaction();
     for (const QString& table : schema.tables()) {

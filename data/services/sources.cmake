@@ -12,4 +12,5 @@ list(APPEND VELMORA_DATA_SOURCES
   services/busy_indicator.h services/busy_indicator.cpp
   services/gradient.h services/gradient.cpp
   services/company_files.h services/company_files.cpp
+  services/spell_checker.h services/spell_checker.cpp
 )

@@ -163,3 +163,32 @@ TEST(Services, QuotesAndGradient)
     const QList<Rgb> down = degradeColumns(Rgb{100, 100, 100}, Rgb{0, 0, 0}, 3);
     EXPECT_EQ(down[1], (Rgb{67, 67, 67})); // 100 + ceil(-33.3) = 100 - 33
 }
+
+#include "data/services/spell_checker.h"
+
+TEST(SpellChecker, ChecksWithTheSystemDictionariesAndTheUserList)
+{
+    const QString dic = QStringLiteral("/usr/share/hunspell/es_ES.dic");
+    if (!QFile::exists(dic))
+        GTEST_SKIP() << "hunspell-es is not installed";
+    QTemporaryDir dir;
+    const QString user = dir.filePath(QStringLiteral("User.dic"));
+    SpellChecker checker;
+    EXPECT_TRUE(checker.check(QStringLiteral("xqzt"))); // nothing loaded: nothing is flagged
+    checker.load({{QStringLiteral("es_ES"), dic, QStringLiteral("/usr/share/hunspell/es_ES.aff"), false},
+                  {QString(), user, QString(), true}});
+    checker.waitUntilLoaded();
+    EXPECT_EQ(checker.loadedLanguages(), QStringList{QStringLiteral("es_ES")});
+    EXPECT_TRUE(checker.check(QStringLiteral("factura")));
+    EXPECT_TRUE(checker.check(QStringLiteral("señal")));
+    EXPECT_FALSE(checker.check(QStringLiteral("facturra")));
+    EXPECT_TRUE(checker.suggest(QStringLiteral("facturra")).contains(QStringLiteral("factura")));
+    EXPECT_FALSE(checker.check(QStringLiteral("Velmora")));
+    EXPECT_TRUE(checker.addToUserDictionary(QStringLiteral("Velmora")));
+    EXPECT_TRUE(checker.check(QStringLiteral("Velmora")));
+    QFile f(user);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("Velmora\n"));
+    checker.unload();
+    EXPECT_TRUE(checker.check(QStringLiteral("facturra")));
+}
