@@ -82,11 +82,6 @@ PdfObject* findTopLevelField(PdfMemDocument& document, PdfAcroForm* form, const 
     return nullptr;
 }
 
-bool fieldNameExists(PdfMemDocument& document, PdfAcroForm* form, const std::string& name)
-{
-    return findTopLevelField(document, form, name) != nullptr;
-}
-
 PdfPage* pageOfWidget(PdfMemDocument& document, PdfObject* widget)
 {
     if (const PdfObject* page = widget->GetDictionary().GetKey(PdfName("P")); page && page->IsReference())
