@@ -14,6 +14,7 @@ Result<PdfSignatureReport> PDFSignature(const QString& sFileIn, const QString& s
         return report;
     const auto lastResult = library.resolve<QSignFileLastResultFunction>("QSignFileLastResult");
     const auto lastReport = library.resolve<QSignFileLastReportFunction>("QSignFileLastReport");
+    const auto lastDetail = library.resolve<QSignFileLastDetailFunction>("QSignFileLastDetail");
 
     const Result<QString> input = inputForSigning(sFileIn, sFileOut, env.scratchDir, QStringLiteral("temp.pdf.t"));
     if (!input)
@@ -27,6 +28,7 @@ Result<PdfSignatureReport> PDFSignature(const QString& sFileIn, const QString& s
     report.libraryLoaded = true;
     report.code = lastResult ? lastResult() : 0;
     report.text = lastReport ? fromUtf16(lastReport()) : QString();
+    report.detail = lastDetail ? fromUtf16(lastDetail()) : QString();
     return report;
 }
 

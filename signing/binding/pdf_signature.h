@@ -14,6 +14,7 @@ struct PdfSignatureReport {
     bool libraryLoaded = false;
     int code = 0;  // 1 signed, 2..12 the failure (see signing/pdf/qpdf.h)
     QString text;  // SignFile result = <code> "<text>"
+    QString detail; // the underlying reason of a failure, for logs; never shown in place of `text`
     bool signedOk() const { return code == 1; }
     // The program shows `text` in a message box when this holds.
     bool shouldShow() const { return libraryLoaded && code > 1; }

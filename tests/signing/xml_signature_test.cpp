@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace velmora;
 using namespace velmora::signing;
 using namespace velmora::signing::test;
@@ -348,4 +350,37 @@ TEST_F(XmlSignatureTest, ScriptFunctionReturnsAnEmptyTextOrTheError)
     const Result<QString> failed = qSignXMLFile(path(QStringLiteral("in.xml")), path(QStringLiteral("out2.xml")),
                                                 environment(certificates().modern, QStringLiteral("wrong")));
     EXPECT_FALSE(failed.ok());
+}
+
+// Calls on several threads at once: one-time initialisation, and each thread
+// reads its own error text.
+TEST_F(XmlSignatureTest, ConcurrentCallsSignIndependently)
+{
+    writeFile(path(QStringLiteral("in.xml")), "<?xml version=\"1.0\"?><a>concurrente</a>");
+    constexpr int kThreads = 6;
+    QList<Result<SigningOutcome>> results;
+    for (int i = 0; i < kThreads; ++i)
+        results << Result<SigningOutcome>(SigningOutcome::LibraryMissing);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            const bool wrong = i % 3 == 2;
+            results[i] = XMLSignature(path(QStringLiteral("in.xml")), path(QStringLiteral("out%1.xml").arg(i)),
+                                      environment(certificates().modern, wrong ? QStringLiteral("x") : kPassword));
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (int i = 0; i < kThreads; ++i) {
+        const QString out = path(QStringLiteral("out%1.xml").arg(i));
+        if (i % 3 == 2) {
+            ASSERT_FALSE(results[i].ok());
+            EXPECT_TRUE(results[i].error().detail.startsWith(QStringLiteral("Incorrect password")))
+                << results[i].error().detail.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(out));
+        } else {
+            ASSERT_TRUE(results[i].ok()) << results[i].error().message().toStdString();
+            EXPECT_EQ(xmlsecVerify(out).exitCode, 0);
+        }
+    }
 }
