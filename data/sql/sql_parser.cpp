@@ -585,7 +585,8 @@ private:
                     return nullptr;
                 return e;
             }
-            if (isReservedWord(t.text))
+            // Left( and Right( are the text functions, not joins.
+            if (isReservedWord(t.text) && !((t.isWord("LEFT") || t.isWord("RIGHT")) && peek(1).is("(")))
                 return fail(), nullptr;
             [[fallthrough]];
         case TokenKind::Bracketed: {
