@@ -6,6 +6,8 @@
 #include "tests/data/numbering/test_backend.h"
 
 #include <QRandomGenerator>
+#include <QSet>
+#include <QSqlQuery>
 
 using namespace velmora;
 using velmora::testing::ScratchDatabase;
@@ -92,15 +94,16 @@ TEST_F(NumberingStorage, DigitPartTooLongIsAnErrorForTheCaller)
     EXPECT_FALSE(qGetNextDataBaseId(db(), t, QStringLiteral("ID_") + t).ok());
 }
 
-// The quick search against the two statements it replaces, on random tables mixing
-// padded and unpadded numbers, document keys of several series and years (some past
-// the fifth counter digit), hand-typed keys and keys holding LIKE's own wildcards.
-TEST_F(NumberingStorage, QuickSearchEqualsTheTwoStatementScan)
+namespace {
+
+// Random key sets mixing padded and unpadded numbers, document keys of several series
+// and years (some past the fifth counter digit), hand-typed keys and keys holding
+// LIKE's own wildcards; and patterns over them.
+QStringList randomKeys(QRandomGenerator& rng, int count)
 {
-    QRandomGenerator rng(20260313);
     const QStringList series{QStringLiteral("A"), QStringLiteral("AB"), QStringLiteral("F"), QStringLiteral("f"),
                              QStringLiteral("R"), QStringLiteral("B-"), QStringLiteral("Ñ"), QString()};
-    const QString alphabet = QStringLiteral("0123456789ABFabf-_% ñÑ");
+    const QString alphabet = QStringLiteral("0123456789ABFabf-_% .ñÑ");
     auto randomKey = [&]() -> QString {
         switch (rng.bounded(5)) {
         case 0: return QStringLiteral("%1").arg(rng.bounded(100000), int(rng.bounded(1, 7)), 10, QLatin1Char('0'));
@@ -121,30 +124,69 @@ TEST_F(NumberingStorage, QuickSearchEqualsTheTwoStatementScan)
         }
         }
     };
+    QSet<QString> unique;
+    while (unique.size() < count)
+        unique.insert(randomKey());
+    return QStringList(unique.begin(), unique.end());
+}
 
-    for (int round = 0; round < 12; ++round) {
-        QSet<QString> unique;
-        const int count = round == 0 ? 0 : rng.bounded(1, 250);
-        while (unique.size() < count)
-            unique.insert(randomKey());
-        QStringList stored(unique.begin(), unique.end());
-        const QString t = tableWith(stored);
-
-        QStringList patterns{QString(), QStringLiteral("%"), QStringLiteral("26F%"), QStringLiteral("26f%"),
-                             QStringLiteral("26A%"), QStringLiteral("25%"), QStringLiteral("0%"), QStringLiteral("ñ%"),
-                             QStringLiteral("26B-%"), QStringLiteral("%A%"), QStringLiteral("26_%")};
-        for (int i = 0; i < 8 && !stored.isEmpty(); ++i) {
-            const QString k = stored[rng.bounded(stored.size())];
-            patterns.append(k.left(rng.bounded(k.size() + 1)) + QLatin1Char('%'));
-        }
-        for (const QString& p : patterns) {
-            Result<std::optional<QString>> fast = qGetLastDataBaseKey(db(), t, QStringLiteral("ID_") + t, p);
-            Result<std::optional<QString>> scan = qGetLastDataBaseKeyByScan(db(), t, QStringLiteral("ID_") + t, p);
-            ASSERT_TRUE(fast.ok()) << qPrintable(fast.error().message());
-            ASSERT_TRUE(scan.ok()) << qPrintable(scan.error().message());
-            EXPECT_EQ(fast.value(), scan.value()) << "round " << round << " pattern '" << qPrintable(p) << "'";
-        }
+QStringList patternsOver(QRandomGenerator& rng, const QStringList& stored)
+{
+    QStringList patterns{QString(), QStringLiteral("%"), QStringLiteral("26F%"), QStringLiteral("26f%"),
+                         QStringLiteral("26A%"), QStringLiteral("25%"), QStringLiteral("0%"), QStringLiteral("ñ%"),
+                         QStringLiteral("26B-%"), QStringLiteral("%A%"), QStringLiteral("26_%")};
+    for (int i = 0; i < 8 && !stored.isEmpty(); ++i) {
+        const QString k = stored[rng.bounded(stored.size())];
+        patterns.append(k.left(rng.bounded(k.size() + 1)) + QLatin1Char('%'));
     }
+    return patterns;
+}
+
+void expectQuickEqualsScan(Database& db, const QString& table, const QStringList& patterns, int round)
+{
+    const QString field = QStringLiteral("ID_") + table;
+    for (const QString& p : patterns) {
+        Result<std::optional<QString>> fast = qGetLastDataBaseKey(db, table, field, p);
+        Result<std::optional<QString>> scan = qGetLastDataBaseKeyByScan(db, table, field, p);
+        ASSERT_TRUE(fast.ok()) << qPrintable(fast.error().message());
+        ASSERT_TRUE(scan.ok()) << qPrintable(scan.error().message());
+        EXPECT_EQ(fast.value(), scan.value()) << "round " << round << " pattern '" << qPrintable(p) << "'";
+    }
+}
+
+} // namespace
+
+TEST_F(NumberingStorage, QuickSearchEqualsTheTwoStatementScan)
+{
+    QRandomGenerator rng(20260313);
+    for (int round = 0; round < 12; ++round) {
+        const QStringList stored = randomKeys(rng, round == 0 ? 0 : rng.bounded(1, 250));
+        expectQuickEqualsScan(db(), tableWith(stored), patternsOver(rng, stored), round);
+    }
+}
+
+// A linguistic collation orders keys by their letters first ("26A-5" between "26A" and
+// "26A."), so key ranges no longer equal prefixes; the search must notice and still
+// give the scan's answer.
+TEST_F(NumberingStorage, QuickSearchEqualsTheScanUnderALinguisticCollation)
+{
+    if (db().backend() != sql::Backend::PostgreSQL)
+        GTEST_SKIP() << "collations of this kind are PostgreSQL's";
+    const QString t = m_scratch.table(QStringLiteral("NUMC"));
+    QSqlQuery q(db().connection());
+    // Punctuation ignored at the first level, as glibc's locales do.
+    ASSERT_TRUE(q.exec(QStringLiteral("CREATE COLLATION IF NOT EXISTS velmora_shifted "
+                                      "(provider = icu, locale = 'es-u-ka-shifted')")))
+        << qPrintable(Database::errorText(q));
+    ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE \"%1\" (\"ID_%1\" VARCHAR(32) COLLATE velmora_shifted PRIMARY KEY)")
+                           .arg(t)))
+        << qPrintable(Database::errorText(q));
+    db().invalidateSchema();
+    QRandomGenerator rng(7);
+    const QStringList stored = randomKeys(rng, 400);
+    ASSERT_TRUE(m_scratch.insertKeys(t, stored).ok());
+    expectQuickEqualsScan(db(), t, patternsOver(rng, stored), 0);
+    EXPECT_EQ(GetInvoicingID(db(), t, QStringLiteral("ID_") + t, QStringLiteral("A"), QDate(2026, 1, 1)).ok(), true);
 }
 
 TEST_F(NumberingStorage, InvoicingIdByYearSeriesAndCounter)
