@@ -294,9 +294,16 @@ void RecordSet::propagateLink(int masterIndex)
                     any = true;
                 }
             }
+            RecordSet* child = m_nestedSets[n].get();
+            // A line being written takes the new value too.
+            if (child && child->m_store.get() == lines
+                && (child->m_state == DataSetState::Edit || child->m_state == DataSetState::Insert)) {
+                child->m_buffer.values[di] = *v;
+                any = true;
+            }
             if (any) {
                 lines->touch();
-                if (RecordSet* child = m_nestedSets[n].get())
+                if (child)
                     child->notify(nullptr);
             }
         }
