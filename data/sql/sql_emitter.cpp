@@ -145,7 +145,7 @@ private:
     void collectTables(const TableRefPtr& t, const Scope* parent, Scope& scope, QHash<const TableRef*, QString>& derived);
     QString tableRef(const TableRefPtr& t, const Scope& scope, const QHash<const TableRef*, QString>& derived,
                      bool leftOfJoin);
-    QString orderBy(const std::vector<OrderItem>& items, const Scope& scope);
+    QString orderBy(const std::vector<OrderItem>& items, const Scope& scope, bool bytewiseText);
     const ScopeTable* findTable(const Scope& scope, const QString& qualifier) const;
     void expandStar(const Scope& scope, const QString& qualifier, QStringList& items,
                     std::vector<std::pair<QString, ColumnKind>>* outputs);
@@ -768,11 +768,16 @@ void Emitter::expandStar(const Scope& scope, const QString& qualifier, QStringLi
     }
 }
 
-QString Emitter::orderBy(const std::vector<OrderItem>& items, const Scope& scope)
+QString Emitter::orderBy(const std::vector<OrderItem>& items, const Scope& scope, bool bytewiseText)
 {
     QStringList list;
     for (const OrderItem& it : items) {
-        QString sql = value(it.expr, scope).sql;
+        const Out v = value(it.expr, scope);
+        QString sql = v.sql;
+        // Texts sort by their bytes on SQLite; PostgreSQL would follow the server's
+        // locale, so a list could come back in another order on each backend.
+        if (pg() && bytewiseText && v.type == ValueType::Text)
+            sql = wrapped(v, PrecAtom) + QStringLiteral(" COLLATE \"C\"");
         if (it.descending)
             sql += QStringLiteral(" DESC");
         // Access sorts Null first when ascending; PostgreSQL would put it last.
@@ -905,9 +910,11 @@ QString Emitter::select(const Select& s, const Scope* parent, std::vector<std::p
                 for (const ColumnInfo& c : t.columns)
                     resultScope.aliases.emplace_back(c.name, valueTypeOf(c.kind));
             }
-            sql += orderBy(s.orderBy, resultScope);
+            sql += orderBy(s.orderBy, resultScope, false);
         } else {
-            sql += orderBy(s.orderBy, firstScope);
+            // With DISTINCT PostgreSQL needs the order's expressions as selected.
+            const bool distinct = !s.members.front().parenthesized && s.members.front().distinct;
+            sql += orderBy(s.orderBy, firstScope, !distinct);
         }
     }
     if (!limit.isEmpty())

@@ -48,7 +48,7 @@ const Case kCases[] = {
      R"(SELECT 'C' || "ID_CLIENTES" AS "Clave", "Nombre" FROM "CLIENTES" UNION ALL SELECT 'P' || "ID_PROVEEDORES" AS "Clave", "Nombre" FROM "PROVEEDORES")"},
     {"SELECT *, Nombre + ' (' + ID_CLIENTES + IIF(NombreComercial <>'', ' '+ NombreComercial, '') + ')' As NombreCompleto FROM CLIENTES ORDER BY Nombre",
      "SELECT *, Nombre || ' (' || ID_CLIENTES || CASE WHEN NombreComercial <> '' THEN ' ' || NombreComercial ELSE '' END || ')' AS NombreCompleto FROM CLIENTES ORDER BY Nombre",
-     R"(SELECT *, "Nombre" || ' (' || "ID_CLIENTES" || CASE WHEN "NombreComercial" <> '' THEN ' ' || "NombreComercial" ELSE '' END || ')' AS "NombreCompleto" FROM "CLIENTES" ORDER BY "Nombre" NULLS FIRST)"},
+     R"(SELECT *, "Nombre" || ' (' || "ID_CLIENTES" || CASE WHEN "NombreComercial" <> '' THEN ' ' || "NombreComercial" ELSE '' END || ')' AS "NombreCompleto" FROM "CLIENTES" ORDER BY "Nombre" COLLATE "C" NULLS FIRST)"},
     {"UPDATE PRODUCTOS SET TOTAL=Precio * ((100 - IIF(Descuento IS NULL, 0, Descuento) ) / 100 ) * (IVA/100 + 1)",
      "UPDATE PRODUCTOS SET TOTAL = Precio * ((100 - CASE WHEN Descuento IS NULL THEN 0 ELSE Descuento END) / 100) * (IVA / 100 + 1)",
      R"(UPDATE "PRODUCTOS" SET "TOTAL" = "Precio" * ((100 - CASE WHEN "Descuento" IS NULL THEN 0 ELSE "Descuento" END) / 100) * ("IVA" / 100 + 1))"},
