@@ -349,7 +349,6 @@ QString formatDateTime(const QString& pattern, const QDateTime& value)
     const QLocale spanish(QLocale::Spanish, QLocale::Spain);
     const QDate d = value.date();
     const QTime t = value.time();
-    const FormatSettings& fs = formatSettings();
     QString out;
     bool lastWasHour = false;
     auto count = [&](int i, QChar c) {
@@ -414,7 +413,6 @@ QString formatDateTime(const QString& pattern, const QDateTime& value)
             lastWasHour = lc == QLatin1Char('h');
         i += n > 0 ? n : 1;
     }
-    Q_UNUSED(fs);
     return out;
 }
 

@@ -161,7 +161,6 @@ Status loadDetails(Database& db, FieldDefs& defs, RecordStore& store, const std:
                 return q.error();
             makeDefs(*q);
         }
-        const int at = int(defs.size());
         for (Row& row : store.rows) {
             Result<QSqlQuery> q = db.select(spec.sql, rowParams(defs, row));
             if (!q)
@@ -180,7 +179,6 @@ Status loadDetails(Database& db, FieldDefs& defs, RecordStore& store, const std:
             if (Status s = loadDetails(db, nd.nested, none, spec.details); !s)
                 return s;
         }
-        Q_UNUSED(at);
         defs.push_back(std::move(nd));
     }
     return {};
