@@ -59,9 +59,17 @@ QStringList keys(std::initializer_list<const char*> list)
     return out;
 }
 
+// The PostgreSQL build gets its own suite name, so ctest tells the two apart.
+#ifdef VELMORA_TEST_POSTGRES
+using NumberingStoragePostgres = NumberingStorage;
+#define NUMBERING_SUITE NumberingStoragePostgres
+#else
+#define NUMBERING_SUITE NumberingStorage
+#endif
+
 } // namespace
 
-TEST_F(NumberingStorage, NextKeyTakesTheGreatestOfTheLongestKeys)
+TEST_F(NUMBERING_SUITE, NextKeyTakesTheGreatestOfTheLongestKeys)
 {
     EXPECT_EQ(next(tableWith({})), QString()); // empty table: the caller's first key
     EXPECT_EQ(next(tableWith(keys({"9", "10"}))), QStringLiteral("11"));
@@ -78,7 +86,7 @@ TEST_F(NumberingStorage, NextKeyTakesTheGreatestOfTheLongestKeys)
     EXPECT_EQ(next(t, QStringLiteral("O'%")), QString());                    // a quote is data, not SQL
 }
 
-TEST_F(NumberingStorage, RefusesUnknownNamesBeforeRunningAnything)
+TEST_F(NUMBERING_SUITE, RefusesUnknownNamesBeforeRunningAnything)
 {
     const QString t = tableWith(keys({"1"}));
     EXPECT_FALSE(qGetNextDataBaseId(db(), QStringLiteral("NO_SUCH_TABLE"), QStringLiteral("ID")).ok());
@@ -88,7 +96,7 @@ TEST_F(NumberingStorage, RefusesUnknownNamesBeforeRunningAnything)
     EXPECT_EQ(qGetNextDataBaseId(db(), t.toLower(), (QStringLiteral("ID_") + t).toLower()).value(), QStringLiteral("2"));
 }
 
-TEST_F(NumberingStorage, DigitPartTooLongIsAnErrorForTheCaller)
+TEST_F(NUMBERING_SUITE, DigitPartTooLongIsAnErrorForTheCaller)
 {
     const QString t = tableWith(keys({"A99999999999999999999"}));
     EXPECT_FALSE(qGetNextDataBaseId(db(), t, QStringLiteral("ID_") + t).ok());
@@ -156,7 +164,7 @@ void expectQuickEqualsScan(Database& db, const QString& table, const QStringList
 
 } // namespace
 
-TEST_F(NumberingStorage, QuickSearchEqualsTheTwoStatementScan)
+TEST_F(NUMBERING_SUITE, QuickSearchEqualsTheTwoStatementScan)
 {
     QRandomGenerator rng(20260313);
     for (int round = 0; round < 12; ++round) {
@@ -168,7 +176,7 @@ TEST_F(NumberingStorage, QuickSearchEqualsTheTwoStatementScan)
 // A linguistic collation orders keys by their letters first ("26A-5" between "26A" and
 // "26A."), so key ranges no longer equal prefixes; the search must notice and still
 // give the scan's answer.
-TEST_F(NumberingStorage, QuickSearchEqualsTheScanUnderALinguisticCollation)
+TEST_F(NUMBERING_SUITE, QuickSearchEqualsTheScanUnderALinguisticCollation)
 {
     if (db().backend() != sql::Backend::PostgreSQL)
         GTEST_SKIP() << "collations of this kind are PostgreSQL's";
@@ -189,7 +197,7 @@ TEST_F(NumberingStorage, QuickSearchEqualsTheScanUnderALinguisticCollation)
     EXPECT_EQ(GetInvoicingID(db(), t, QStringLiteral("ID_") + t, QStringLiteral("A"), QDate(2026, 1, 1)).ok(), true);
 }
 
-TEST_F(NumberingStorage, InvoicingIdByYearSeriesAndCounter)
+TEST_F(NUMBERING_SUITE, InvoicingIdByYearSeriesAndCounter)
 {
     struct Case {
         QStringList stored;
@@ -223,7 +231,7 @@ TEST_F(NumberingStorage, InvoicingIdByYearSeriesAndCounter)
     }
 }
 
-TEST_F(NumberingStorage, InvoicingIdCounterTooLongIsAnError)
+TEST_F(NUMBERING_SUITE, InvoicingIdCounterTooLongIsAnError)
 {
     const QString t = tableWith(keys({"26F12345678901234567890"}));
     EXPECT_FALSE(GetInvoicingID(db(), t, QStringLiteral("ID_") + t, QStringLiteral("F"), QDate(2026, 1, 1)).ok());
