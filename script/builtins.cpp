@@ -1,0 +1,218 @@
+// The program's built-in script functions, each registered by its declaration
+// text. Pure ones are served here; those that need the database, the mail or the
+// windows call the services the data module installs (ScriptServices).
+
+#include "data/banking/bank_text.h"
+#include "data/banking/decimal_round.h"
+#include "data/banking/iban.h"
+#include "script/classes.h"
+#include "script/convert.h"
+#include "script/errors.h"
+#include "script/qscript.h"
+#include "script/runtime.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QProcess>
+#include <QUrl>
+
+namespace velmora::script {
+
+namespace {
+
+Value S(QString s) { return Value::string(std::move(s)); }
+
+template <class F>
+const F& need(const F& fn, const char* name)
+{
+    if (!fn)
+        raise(QStringLiteral("EScriptError"), QStringLiteral("%1: servicio no disponible").arg(QLatin1String(name)));
+    return fn;
+}
+
+[[noreturn]] void fail(const Error& e) { raise(QStringLiteral("Exception"), e.message()); }
+
+QString dataFolder()
+{
+    const auto& f = scriptServices().dataFolder;
+    return f ? f() : QString();
+}
+
+// Splits a parameter text the way a shell would, for programs started by qCmdExec.
+QStringList splitArgs(const QString& s) { return QProcess::splitCommand(s); }
+
+} // namespace
+
+void registerProgramFunctions(Environment& env)
+{
+    auto add = [&](const char* decl, NativeFn fn) { env.addFunction(QString::fromUtf8(decl), std::move(fn)); };
+
+    add("function qRound(dValue: double; nDigits: integer = 2): double",
+        [](Runtime&, Value* a, int) { return Value::real(velmora::qRound(a[0].d, int(a[1].i))); });
+    add("function qReplace(s, t, r: string): string", [](Runtime&, Value* a, int) {
+        QString s = a[0].str();
+        if (a[1].str().isEmpty())
+            return S(s);
+        return S(s.replace(a[1].str(), a[2].str(), Qt::CaseSensitive));
+    });
+    add("function qLocalize(sValue: string; sLang: string = ''): string", [](Runtime&, Value* a, int) {
+        const auto& fn = scriptServices().localize;
+        return S(fn ? fn(a[0].str(), a[1].str()) : a[0].str());
+    });
+    add("function qMsg(sValue: string; nType, nButtons: integer): integer", [](Runtime& rt, Value* a, int) {
+        // 0: Yes/No confirmation (6 / 7); -1: plain message, 0; others: nothing.
+        if (a[1].i == 0) {
+            if (rt.ui)
+                return Value::integer(rt.ui->messageDlg(a[0].str(), 3, (1 << 0) | (1 << 1)));
+            rt.write(a[0].str() + QLatin1Char('\n'));
+            return Value::integer(6);
+        }
+        if (a[1].i == -1) {
+            if (rt.ui)
+                rt.ui->showMessage(a[0].str());
+            else
+                rt.write(a[0].str() + QLatin1Char('\n'));
+            return Value::integer(0);
+        }
+        return Value();
+    });
+    add("function qAlert(c, t: string; nImg: integer = 0): string", [](Runtime& rt, Value* a, int) {
+        const auto& fn = scriptServices().alert;
+        if (fn)
+            fn(a[0].str(), a[1].str(), int(a[2].i));
+        else
+            rt.write(a[0].str() + QStringLiteral(": ") + a[1].str() + QLatin1Char('\n'));
+        return S(QString());
+    });
+    add("function qGetNextDataBaseId(sTable, sField, sContains: string): string", [](Runtime&, Value* a, int) {
+        const auto r = need(scriptServices().nextDataBaseId, "qGetNextDataBaseId")(a[0].str(), a[1].str(), a[2].str());
+        if (!r.ok())
+            fail(r.error());
+        return S(*r);
+    });
+    add("function qFindComponent(sObject: TComponent; sComponent: string): TComponent", [](Runtime&, Value* a, int) {
+        const Value& o = a[0].deref();
+        auto* owner = o.t == VT::Object && o.h ? dynamic_cast<ComponentObject*>(o.as<ObjectBase>()) : nullptr;
+        if (!owner || owner->freed)
+            return Value::nil();
+        ComponentObject* c = owner->find(a[1].str());
+        return c ? Value::heap(VT::Object, c) : Value::nil();
+    });
+    add("function qFileExists(sValue: string): boolean", [](Runtime&, Value* a, int) {
+        return Value::boolean(QFileInfo(a[0].str()).isFile());
+    });
+    add("function qGetCurrentValue(sFormList: TForm; sField: string): string", [](Runtime&, Value* a, int) {
+        return S(need(scriptServices().currentValue, "qGetCurrentValue")(a[0].deref(), a[1].str()));
+    });
+    add("function qGetXMLData(pDS: TDataSet; sXML: string): string", [](Runtime&, Value* a, int) {
+        return S(need(scriptServices().xmlData, "qGetXMLData")(a[0].deref(), a[1].str()));
+    });
+    add("function qSignXMLFile(sFileIn, sFileOut: string): string", [](Runtime&, Value* a, int) {
+        const auto r = need(scriptServices().signXmlFile, "qSignXMLFile")(a[0].str(), a[1].str());
+        if (!r.ok())
+            fail(r.error());
+        return S(QString());
+    });
+    add("function qGetPlainText(sIn: string): string", [](Runtime&, Value* a, int) {
+        return S(need(scriptServices().plainText, "qGetPlainText")(a[0].str()));
+    });
+    // Arguments by position as the program always passed them: 1st recipient,
+    // 2nd subject, 3rd body, 4th attachments.
+    add("function qSendMail(sTo, sFiles, sSubject, sBody: string; bDialog : boolean = true): integer", [](Runtime&, Value* a, int) {
+        const auto r = need(scriptServices().sendMail, "qSendMail")(a[0].str(), a[1].str(), a[2].str(), a[3].str());
+        if (!r.ok())
+            fail(r.error());
+        return Value::integer(1);
+    });
+    add("function qRemoveSpanishChars(s: string): string",
+        [](Runtime&, Value* a, int) { return S(velmora::RemoveSpanishChars(a[0].str())); });
+    add("function qSEPAIBAN(sCCC, sPais: string): string", [](Runtime&, Value* a, int) {
+        const auto r = velmora::qSEPAIBAN(a[0].str(), a[1].str());
+        if (!r.ok())
+            fail(r.error());
+        return S(*r);
+    });
+    add("function qSEPABIC(sNIF, sPais, sSufijo: string): string", [](Runtime&, Value* a, int) {
+        const auto r = velmora::qSEPABIC(a[0].str(), a[1].str(), a[2].str());
+        if (!r.ok())
+            fail(r.error());
+        return S(*r);
+    });
+    // libqext.so from the data folder: int qFunction(const char16_t*, const char16_t*).
+    add("function qExtFunction(sFunction, sParams: string): string", [](Runtime&, Value* a, int) {
+        const QString folder = dataFolder();
+        if (folder.isEmpty())
+            return Value();
+        QLibrary lib(QDir(folder).filePath(QStringLiteral("libqext.so")));
+        if (!lib.load())
+            return Value();
+        using Fn = int (*)(const char16_t*, const char16_t*);
+        if (auto fn = reinterpret_cast<Fn>(lib.resolve("qFunction"))) {
+            const QString f = a[0].str(), p = a[1].str();
+            fn(reinterpret_cast<const char16_t*>(f.utf16()), reinterpret_cast<const char16_t*>(p.utf16()));
+        }
+        lib.unload();
+        return Value();
+    });
+    add("function qFillVars(pDS: TDataSet; sText: string): string", [](Runtime& rt, Value* a, int) {
+        const Value& ds = a[0].deref();
+        if (ds.t != VT::Object || !ds.h)
+            return a[1];
+        // Any object with FieldCount and Fields[i] (FieldName, DisplayText) will do.
+        auto* o = ds.as<ObjectBase>();
+        const PropertyInfo* count = o->cls->findProperty(QStringLiteral("fieldcount"));
+        const PropertyInfo* fields = o->cls->findProperty(QStringLiteral("fields"));
+        if (!count || !fields)
+            return a[1];
+        struct Src : FieldSource {
+            Runtime& rt;
+            ObjectBase* o;
+            const PropertyInfo* count;
+            const PropertyInfo* fields;
+            Src(Runtime& r, ObjectBase* ob, const PropertyInfo* c, const PropertyInfo* f) : rt(r), o(ob), count(c), fields(f) {}
+            Value field(int i) const
+            {
+                const Value idx = Value::integer(i);
+                return fields->get(rt, o, &idx, 1);
+            }
+            QString prop(int i, const char* name) const
+            {
+                const Value f = field(i);
+                auto* fo = f.deref().as<ObjectBase>();
+                if (!fo)
+                    return {};
+                const PropertyInfo* p = fo->cls->findProperty(QString::fromLatin1(name));
+                return p ? varToStr(p->get(rt, fo, nullptr, 0), rt.fs) : QString();
+            }
+            int fieldCount() const override { return int(toInt(count->get(rt, o, nullptr, 0), rt.fs)); }
+            QString fieldName(int i) const override { return prop(i, "fieldname"); }
+            QString fieldText(int i) const override { return prop(i, "asstring"); }
+        } src(rt, o, count, fields);
+        return S(FillVars(src, a[1].str()));
+    });
+    add("function qGetInetURL(sURL, sFile, sEncoding: string): string", [](Runtime&, Value* a, int) {
+        return S(need(scriptServices().getInetUrl, "qGetInetURL")(a[0].str(), a[1].str(), a[2].str()));
+    });
+    // Empty mode: open through the desktop (xdg-open) and give a shell-like code
+    // (42 started, 2 failed). Otherwise start the program and wait for it.
+    add("function qCmdExec(sFile, sParams, sDir: string; nShow: integer; sMode: string = ''): integer", [](Runtime&, Value* a, int) {
+        const QString file = a[0].str(), params = a[1].str(), dir = a[2].str();
+        if (a[4].str().isEmpty()) {
+            const bool ok = QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{file}, dir);
+            return Value::integer(ok ? 42 : 2);
+        }
+        QProcess p;
+        if (!dir.isEmpty())
+            p.setWorkingDirectory(dir);
+        p.start(file, splitArgs(params));
+        if (p.waitForStarted())
+            p.waitForFinished(-1);
+        return Value();
+    });
+    add("function qGetImageCanvas(pIMG: TImage): TCanvas", [](Runtime&, Value* a, int) {
+        return need(scriptServices().imageCanvas, "qGetImageCanvas")(a[0].deref());
+    });
+}
+
+} // namespace velmora::script

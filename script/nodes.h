@@ -1,0 +1,754 @@
+#pragma once
+// The compiled form: a tree of small executable nodes with every name already
+// resolved to a slot, a global cell, a routine or a native function. Expressions
+// evaluate to Values; statements return how control leaves them.
+
+#include "script/convert.h"
+#include "script/object.h"
+#include "script/ops.h"
+#include "script/runtime.h"
+#include "script/types.h"
+
+#include <memory>
+#include <vector>
+
+namespace velmora::script {
+
+struct Frame {
+    Value* slots;
+    Frame* up; // frame of the enclosing routine (nested routines)
+    Runtime* rt;
+};
+
+struct Expr {
+    SourcePos pos;
+    const Type* type = nullptr; // static type; null or Variant when unknown
+    virtual ~Expr() = default;
+    virtual Value eval(Frame& f) = 0;
+    // Storage of an lvalue, dereferenced; null when the expression has none.
+    virtual Value* ref(Frame&) { return nullptr; }
+    virtual void assign(Frame& f, const Value& v)
+    {
+        Value* p = ref(f);
+        if (!p)
+            raise(QStringLiteral("EScriptError"), QStringLiteral("Left side cannot be assigned to"));
+        *p = v;
+    }
+    virtual bool isConst() const { return false; }
+};
+using ExprN = std::unique_ptr<Expr>;
+
+enum class Flow : uint8_t { Normal, Break, Continue, Exit };
+
+struct Stmt {
+    SourcePos pos;
+    virtual ~Stmt() = default;
+    virtual Flow exec(Frame& f) = 0;
+};
+using StmtN = std::unique_ptr<Stmt>;
+
+// Runs a statement and gives an error without a position the statement's position.
+inline Flow execAt(Stmt* s, Frame& f)
+{
+    try {
+        return s->exec(f);
+    } catch (ScriptException& e) {
+        if (e.pos.line == 0)
+            e.pos = s->pos;
+        throw;
+    }
+}
+
+struct Routine {
+    QString name;
+    SourcePos pos;
+    int level = 1;
+    std::vector<ParamMode> modes;
+    std::vector<const Type*> ptypes;
+    std::vector<Value> defaults;
+    std::vector<bool> hasDefault;
+    int nparams = 0;
+    int nslots = 0;
+    int resultSlot = -1;
+    const Type* resultType = nullptr;
+    StmtN body;
+    std::vector<std::pair<int, const Type*>> localInits;
+    bool defined = false;
+    int minArgs() const
+    {
+        int n = 0;
+        for (bool d : hasDefault)
+            if (!d)
+                ++n;
+        return n;
+    }
+};
+
+// Releases a call's slots however the call ends.
+struct CallGuard {
+    Runtime& rt;
+    Value* base;
+    Value* top;
+    CallGuard(Runtime& r, int nslots) : rt(r), base(r.sp), top(r.sp + nslots)
+    {
+        if (top > rt.stackEnd || rt.depth >= rt.maxDepth)
+            rt.fatal(QStringLiteral("Stack overflow: the script calls itself too deeply"));
+        rt.sp = top;
+        ++rt.depth;
+    }
+    ~CallGuard()
+    {
+        for (Value* p = base; p < top; ++p)
+            *p = Value();
+        rt.sp = base;
+        --rt.depth;
+    }
+};
+
+// ---- leaves ----
+
+struct ConstExpr : Expr {
+    Value v;
+    explicit ConstExpr(Value value) : v(std::move(value)) {}
+    Value eval(Frame&) override { return v; }
+    bool isConst() const override { return true; }
+};
+
+struct LocalVar : Expr {
+    int slot;
+    explicit LocalVar(int s) : slot(s) {}
+    Value eval(Frame& f) override { return f.slots[slot]; }
+    Value* ref(Frame& f) override { return &f.slots[slot]; }
+};
+
+struct LocalRefVar : Expr { // var parameter
+    int slot;
+    explicit LocalRefVar(int s) : slot(s) {}
+    Value eval(Frame& f) override { return f.slots[slot].deref(); }
+    Value* ref(Frame& f) override { return &f.slots[slot].deref(); }
+};
+
+struct OuterVar : Expr {
+    int hops, slot;
+    OuterVar(int h, int s) : hops(h), slot(s) {}
+    Value* cell(Frame& f)
+    {
+        Frame* fr = &f;
+        for (int i = 0; i < hops; ++i)
+            fr = fr->up;
+        return &fr->slots[slot].deref();
+    }
+    Value eval(Frame& f) override { return *cell(f); }
+    Value* ref(Frame& f) override { return cell(f); }
+};
+
+struct GlobalVar : Expr { // program globals, host variables and objects
+    Value* cell;
+    explicit GlobalVar(Value* c) : cell(c) {}
+    Value eval(Frame&) override { return *cell; }
+    Value* ref(Frame&) override { return cell; }
+};
+
+struct ConvertExpr : Expr {
+    ExprN x;
+    ConvertExpr(ExprN e, const Type* t) : x(std::move(e)) { type = t; pos = x->pos; }
+    Value eval(Frame& f) override { return coerce(x->eval(f), type, f.rt->fs); }
+};
+
+// ---- operators ----
+
+using BinFn = Value (*)(const Value&, const Value&, const FormatSettings&);
+
+template <BinFn F>
+struct BinExpr : Expr {
+    ExprN a, b;
+    BinExpr(ExprN l, ExprN r) : a(std::move(l)), b(std::move(r)) {}
+    Value eval(Frame& f) override
+    {
+        const Value x = a->eval(f);
+        const Value y = b->eval(f);
+        return F(x, y, f.rt->fs);
+    }
+};
+
+struct AddIntExpr : Expr { // both sides statically integers
+    ExprN a, b;
+    AddIntExpr(ExprN l, ExprN r) : a(std::move(l)), b(std::move(r)) {}
+    Value eval(Frame& f) override
+    {
+        const Value x = a->eval(f);
+        const Value y = b->eval(f);
+        if (x.t == VT::Int && y.t == VT::Int)
+            return Value::integer(int64_t(uint64_t(x.i) + uint64_t(y.i)));
+        return opAdd(x, y, f.rt->fs);
+    }
+};
+
+enum class Cmp : uint8_t { Eq, Ne, Lt, Gt, Le, Ge };
+
+template <Cmp C>
+struct CmpExpr : Expr {
+    ExprN a, b;
+    CmpExpr(ExprN l, ExprN r) : a(std::move(l)), b(std::move(r)) {}
+    static bool test(int c)
+    {
+        switch (C) {
+        case Cmp::Eq: return c == 0;
+        case Cmp::Ne: return c != 0;
+        case Cmp::Lt: return c == -1;
+        case Cmp::Gt: return c == 1;
+        case Cmp::Le: return c == -1 || c == 0;
+        case Cmp::Ge: return c == 1 || c == 0;
+        }
+        return false;
+    }
+    Value eval(Frame& f) override
+    {
+        const Value x = a->eval(f);
+        const Value y = b->eval(f);
+        if (x.t == VT::Int && y.t == VT::Int)
+            return Value::boolean(test(x.i < y.i ? -1 : (x.i > y.i ? 1 : 0)));
+        const int c = opCompare(x, y, f.rt->fs);
+        if (c == 2 && (x.deref().t == VT::Null || y.deref().t == VT::Null) && C != Cmp::Ne && C != Cmp::Eq)
+            return Value::boolean(false);
+        return Value::boolean(test(c));
+    }
+};
+
+struct AndExpr : Expr { // short-circuit on Booleans, bitwise on integers
+    ExprN a, b;
+    AndExpr(ExprN l, ExprN r) : a(std::move(l)), b(std::move(r)) {}
+    Value eval(Frame& f) override
+    {
+        const Value x = a->eval(f);
+        if (x.t == VT::Bool) {
+            if (!x.b)
+                return x;
+            const Value y = b->eval(f);
+            if (y.t == VT::Bool)
+                return y;
+            return Value::boolean(toBool(y, f.rt->fs));
+        }
+        return opBitAnd(x, b->eval(f), f.rt->fs);
+    }
+};
+
+struct OrExpr : Expr {
+    ExprN a, b;
+    OrExpr(ExprN l, ExprN r) : a(std::move(l)), b(std::move(r)) {}
+    Value eval(Frame& f) override
+    {
+        const Value x = a->eval(f);
+        if (x.t == VT::Bool) {
+            if (x.b)
+                return x;
+            const Value y = b->eval(f);
+            if (y.t == VT::Bool)
+                return y;
+            return Value::boolean(toBool(y, f.rt->fs));
+        }
+        return opBitOr(x, b->eval(f), f.rt->fs);
+    }
+};
+
+struct NotExpr : Expr {
+    ExprN a;
+    explicit NotExpr(ExprN x) : a(std::move(x)) {}
+    Value eval(Frame& f) override
+    {
+        const Value x = a->eval(f);
+        if (x.t == VT::Bool)
+            return Value::boolean(!x.b);
+        return opNot(x, f.rt->fs);
+    }
+};
+
+struct NegExpr : Expr {
+    ExprN a;
+    explicit NegExpr(ExprN x) : a(std::move(x)) {}
+    Value eval(Frame& f) override { return opNeg(a->eval(f), f.rt->fs); }
+};
+
+struct InExpr : Expr {
+    ExprN a, b;
+    InExpr(ExprN l, ExprN r) : a(std::move(l)), b(std::move(r)) {}
+    Value eval(Frame& f) override
+    {
+        const Value x = a->eval(f);
+        return Value::boolean(opIn(x, b->eval(f), f.rt->fs));
+    }
+};
+
+struct IsExpr : Expr {
+    ExprN a;
+    const ClassInfo* cls;
+    IsExpr(ExprN x, const ClassInfo* c) : a(std::move(x)), cls(c) {}
+    Value eval(Frame& f) override
+    {
+        const Value x = a->eval(f);
+        const Value& v = x.deref();
+        return Value::boolean(v.t == VT::Object && v.h && v.as<ObjectBase>()->cls->inherits(cls));
+    }
+};
+
+struct AsExpr : Expr {
+    ExprN a;
+    const ClassInfo* cls;
+    AsExpr(ExprN x, const ClassInfo* c) : a(std::move(x)), cls(c) {}
+    Value eval(Frame& f) override
+    {
+        Value x = a->eval(f);
+        const Value& v = x.deref();
+        if (v.t == VT::Object && v.h && !v.as<ObjectBase>()->cls->inherits(cls))
+            raise(QStringLiteral("EInvalidCast"), QStringLiteral("Invalid class typecast"));
+        return x;
+    }
+};
+
+struct SetConsExpr : Expr {
+    std::vector<std::pair<ExprN, ExprN>> items; // second null: single element
+    Value eval(Frame& f) override
+    {
+        auto* s = new SetObj;
+        Value result = Value::heap(VT::Set, s);
+        for (auto& [lo, hi] : items) {
+            const int a = ordinalOf(lo->eval(f), f.rt->fs);
+            const int b = hi ? ordinalOf(hi->eval(f), f.rt->fs) : a;
+            if (a < 0 || b < 0)
+                raise(QStringLiteral("ERangeError"), QStringLiteral("Set element out of range"));
+            for (int i = a; i <= b; ++i)
+                s->bits.set(size_t(i));
+        }
+        return result;
+    }
+};
+
+struct ArrayConsExpr : Expr { // open array argument: [a, b, c]
+    std::vector<ExprN> items;
+    Value eval(Frame& f) override
+    {
+        auto* a = new ArrayObj;
+        Value result = Value::heap(VT::Array, a);
+        a->items.reserve(items.size());
+        for (auto& e : items)
+            a->items.push_back(e->eval(f));
+        return result;
+    }
+};
+
+// ---- access paths ----
+
+[[noreturn]] inline void nilAccess(const QString& member)
+{
+    raise(QStringLiteral("EAccessViolation"), QStringLiteral("Access violation: '%1' of a nil object").arg(member));
+}
+
+inline ObjectBase* liveObject(const Value& v, const QString& member)
+{
+    const Value& d = v.deref();
+    if (d.t != VT::Object || !d.h)
+        nilAccess(member);
+    auto* o = d.as<ObjectBase>();
+    if (o->freed)
+        raise(QStringLiteral("EAccessViolation"),
+              QStringLiteral("Access violation: '%1' of an object already freed").arg(member));
+    return o;
+}
+
+struct FieldExpr : Expr { // record field known at compile time
+    ExprN base;
+    int index;
+    FieldExpr(ExprN b, int i) : base(std::move(b)), index(i) {}
+    Value eval(Frame& f) override
+    {
+        const Value r = base->eval(f);
+        const Value& d = r.deref();
+        if (d.t != VT::Record || !d.h || index >= int(d.as<RecordObj>()->fields.size()))
+            raise(QStringLiteral("EScriptError"), QStringLiteral("Record expected"));
+        return d.as<RecordObj>()->fields[size_t(index)];
+    }
+    Value* ref(Frame& f) override
+    {
+        Value* p = base->ref(f);
+        if (!p)
+            return nullptr;
+        Value& d = p->deref();
+        if (d.t != VT::Record || !d.h || index >= int(d.as<RecordObj>()->fields.size()))
+            raise(QStringLiteral("EScriptError"), QStringLiteral("Record expected"));
+        return &d.as<RecordObj>()->fields[size_t(index)];
+    }
+};
+
+// obj.Name, rec.Name on a value whose type is only known at run time.
+struct MemberExpr : Expr {
+    ExprN base;
+    QString name, lower;
+    const ClassInfo* cachedCls = nullptr;
+    const PropertyInfo* cachedProp = nullptr;
+    MemberExpr(ExprN b, QString n) : base(std::move(b)), name(std::move(n)), lower(name.toLower()) {}
+    Value eval(Frame& f) override;
+    Value* ref(Frame& f) override;
+    void assign(Frame& f, const Value& v) override;
+};
+
+// obj.Name[i, j]: an indexed property, or indexing what obj.Name gives.
+struct IndexedMemberExpr : Expr {
+    ExprN base;
+    QString name, lower;
+    std::vector<ExprN> index;
+    IndexedMemberExpr(ExprN b, QString n) : base(std::move(b)), name(std::move(n)), lower(name.toLower()) {}
+    Value eval(Frame& f) override;
+    Value* ref(Frame& f) override;
+    void assign(Frame& f, const Value& v) override;
+};
+
+// x[i]: array element, character of a string, default property of an object.
+struct IndexExpr : Expr {
+    ExprN base;
+    std::vector<ExprN> index;
+    Value eval(Frame& f) override;
+    Value* ref(Frame& f) override;
+    void assign(Frame& f, const Value& v) override;
+};
+
+// ---- calls ----
+
+struct CallUserExpr : Expr {
+    Routine* r;
+    int hops; // -1: top-level routine (no static link)
+    std::vector<ExprN> args;
+    Value eval(Frame& f) override
+    {
+        Runtime& rt = *f.rt;
+        rt.tick();
+        CallGuard g(rt, r->nslots);
+        Value* base = g.base;
+        const int n = int(args.size());
+        for (int i = 0; i < n; ++i) {
+            if (r->modes[size_t(i)] == ParamMode::Var || r->modes[size_t(i)] == ParamMode::Out) {
+                Value* p = args[size_t(i)]->ref(f);
+                if (!p)
+                    raise(QStringLiteral("EScriptError"), QStringLiteral("Variable required for var parameter"));
+                base[i] = Value::reference(p);
+            } else {
+                base[i] = args[size_t(i)]->eval(f);
+            }
+        }
+        for (int i = n; i < r->nparams; ++i)
+            base[i] = r->defaults[size_t(i)];
+        for (const auto& [slot, t] : r->localInits)
+            base[slot] = defaultValue(t);
+        Frame* up = nullptr;
+        if (hops >= 0) {
+            up = &f;
+            for (int i = 0; i < hops; ++i)
+                up = up->up;
+        }
+        Frame nf{base, up, &rt};
+        execAt(r->body.get(), nf);
+        return r->resultSlot >= 0 ? std::move(base[r->resultSlot]) : Value();
+    }
+};
+
+struct CallNativeExpr : Expr {
+    const NativeFunction* fn;
+    std::vector<ExprN> args;
+    Value eval(Frame& f) override
+    {
+        Runtime& rt = *f.rt;
+        const int n = int(fn->params.size());
+        CallGuard g(rt, n);
+        Value* base = g.base;
+        const int given = int(args.size());
+        for (int i = 0; i < n; ++i) {
+            const ParamInfo& p = fn->params[size_t(i)];
+            if (i >= given) {
+                base[i] = p.def;
+            } else if (p.mode == ParamMode::Var || p.mode == ParamMode::Out) {
+                Value* cell = args[size_t(i)]->ref(f);
+                if (!cell)
+                    raise(QStringLiteral("EScriptError"), QStringLiteral("Variable required for var parameter"));
+                base[i] = Value::reference(cell);
+            } else {
+                base[i] = args[size_t(i)]->eval(f);
+            }
+        }
+        return fn->fn(rt, base, n);
+    }
+};
+
+// A method of a host object (or a constructor of a class): obj.Name(args).
+struct MethodCallExpr : Expr {
+    ExprN base;
+    QString name, lower;
+    std::vector<ExprN> args;
+    bool parens = false;
+    MethodCallExpr(ExprN b, QString n) : base(std::move(b)), name(std::move(n)), lower(name.toLower()) {}
+    Value eval(Frame& f) override;
+};
+
+// Calling a procedural value (a variable holding a routine).
+struct CallValueExpr : Expr {
+    ExprN callee;
+    std::vector<ExprN> args;
+    Value eval(Frame& f) override
+    {
+        const Value r = callee->eval(f);
+        std::vector<Value> vals;
+        vals.reserve(args.size());
+        for (auto& a : args)
+            vals.push_back(a->eval(f));
+        return f.rt->call(r, vals.data(), int(vals.size()));
+    }
+};
+
+// ---- statements ----
+
+struct ExprStmt : Stmt {
+    ExprN e;
+    Flow exec(Frame& f) override
+    {
+        e->eval(f);
+        return Flow::Normal;
+    }
+};
+
+struct AssignStmt : Stmt {
+    ExprN target, value;
+    Flow exec(Frame& f) override
+    {
+        target->assign(f, value->eval(f));
+        return Flow::Normal;
+    }
+};
+
+struct AssignLocalStmt : Stmt {
+    int slot;
+    ExprN value;
+    Flow exec(Frame& f) override
+    {
+        f.slots[slot] = value->eval(f);
+        return Flow::Normal;
+    }
+};
+
+// s := s + x on a String variable: appends in place when the text is not shared.
+struct AppendStmt : Stmt {
+    ExprN target, piece;
+    Flow exec(Frame& f) override
+    {
+        const Value add = piece->eval(f);
+        Value* cell = target->ref(f);
+        if (cell->t == VT::String && cell->h && cell->h->refs == 1 && add.deref().isStringLike()) {
+            const Value& a = add.deref();
+            if (a.t == VT::Char)
+                cell->as<StrObj>()->s += QChar(char16_t(a.i));
+            else
+                cell->as<StrObj>()->s += a.str();
+        } else {
+            *cell = coerce(opAdd(*cell, add, f.rt->fs), target->type, f.rt->fs);
+        }
+        return Flow::Normal;
+    }
+};
+
+struct BlockStmt : Stmt {
+    std::vector<StmtN> body;
+    Flow exec(Frame& f) override
+    {
+        for (auto& s : body) {
+            const Flow fl = execAt(s.get(), f);
+            if (fl != Flow::Normal)
+                return fl;
+        }
+        return Flow::Normal;
+    }
+};
+
+struct IfStmt : Stmt {
+    ExprN cond;
+    StmtN then, otherwise;
+    Flow exec(Frame& f) override
+    {
+        const Value c = cond->eval(f);
+        const bool yes = c.t == VT::Bool ? c.b : toBool(c, f.rt->fs);
+        if (yes)
+            return then ? execAt(then.get(), f) : Flow::Normal;
+        return otherwise ? execAt(otherwise.get(), f) : Flow::Normal;
+    }
+};
+
+struct WhileStmt : Stmt {
+    ExprN cond;
+    StmtN body;
+    Flow exec(Frame& f) override
+    {
+        for (;;) {
+            const Value c = cond->eval(f);
+            if (!(c.t == VT::Bool ? c.b : toBool(c, f.rt->fs)))
+                return Flow::Normal;
+            f.rt->tick();
+            const Flow fl = execAt(body.get(), f);
+            if (fl == Flow::Break)
+                return Flow::Normal;
+            if (fl == Flow::Exit)
+                return fl;
+        }
+    }
+};
+
+struct RepeatStmt : Stmt {
+    ExprN cond;
+    BlockStmt body;
+    Flow exec(Frame& f) override
+    {
+        for (;;) {
+            f.rt->tick();
+            const Flow fl = body.exec(f);
+            if (fl == Flow::Break)
+                return Flow::Normal;
+            if (fl == Flow::Exit)
+                return fl;
+            const Value c = cond->eval(f);
+            if (c.t == VT::Bool ? c.b : toBool(c, f.rt->fs))
+                return Flow::Normal;
+        }
+    }
+};
+
+struct ForStmt : Stmt {
+    ExprN var, from, to;
+    StmtN body;
+    bool down = false;
+    VT tag = VT::Int; // Char or Bool loops keep their kind
+    Flow exec(Frame& f) override
+    {
+        const FormatSettings& fs = f.rt->fs;
+        const int64_t a = tag == VT::Char ? int64_t(toChar(from->eval(f), fs)) : ordinal(from->eval(f), fs);
+        const int64_t b = tag == VT::Char ? int64_t(toChar(to->eval(f), fs)) : ordinal(to->eval(f), fs);
+        Value* cell = var->ref(f);
+        if (down ? a < b : a > b)
+            return Flow::Normal;
+        for (int64_t i = a;; down ? --i : ++i) {
+            Value v;
+            v.t = tag;
+            if (tag == VT::Bool)
+                v.b = i != 0;
+            else
+                v.i = i;
+            *cell = v;
+            f.rt->tick();
+            const Flow fl = execAt(body.get(), f);
+            if (fl == Flow::Break)
+                break;
+            if (fl == Flow::Exit)
+                return fl;
+            if (i == b)
+                break;
+        }
+        return Flow::Normal;
+    }
+    static int64_t ordinal(const Value& v, const FormatSettings& fs)
+    {
+        const Value& d = v.deref();
+        if (d.t == VT::Bool)
+            return d.b ? 1 : 0;
+        return toInt(d, fs);
+    }
+};
+
+struct ForInStmt : Stmt {
+    ExprN var, coll;
+    StmtN body;
+    Flow exec(Frame& f) override;
+};
+
+struct CaseStmt : Stmt {
+    ExprN selector;
+    struct Branch {
+        std::vector<std::pair<Value, Value>> ranges;
+        StmtN body;
+    };
+    std::vector<Branch> branches;
+    StmtN otherwise;
+    Flow exec(Frame& f) override
+    {
+        const Value v = selector->eval(f);
+        const FormatSettings& fs = f.rt->fs;
+        for (auto& br : branches) {
+            for (auto& [lo, hi] : br.ranges) {
+                bool hit;
+                if (hi.t == VT::Unassigned)
+                    hit = opCompare(v, lo, fs) == 0;
+                else {
+                    const int c1 = opCompare(v, lo, fs);
+                    const int c2 = opCompare(v, hi, fs);
+                    hit = (c1 == 0 || c1 == 1) && (c2 == 0 || c2 == -1);
+                }
+                if (hit)
+                    return br.body ? execAt(br.body.get(), f) : Flow::Normal;
+            }
+        }
+        return otherwise ? execAt(otherwise.get(), f) : Flow::Normal;
+    }
+};
+
+struct FlowStmt : Stmt { // break, continue, exit
+    Flow flow;
+    explicit FlowStmt(Flow fl) : flow(fl) {}
+    Flow exec(Frame&) override { return flow; }
+};
+
+struct ExitValueStmt : Stmt { // Exit(value)
+    ExprN target, value;
+    Flow exec(Frame& f) override
+    {
+        target->assign(f, value->eval(f));
+        return Flow::Exit;
+    }
+};
+
+struct TryFinallyStmt : Stmt {
+    BlockStmt body, final;
+    Flow exec(Frame& f) override
+    {
+        Flow fl;
+        try {
+            fl = body.exec(f);
+        } catch (...) {
+            final.exec(f);
+            throw;
+        }
+        const Flow f2 = final.exec(f);
+        return f2 != Flow::Normal ? f2 : fl;
+    }
+};
+
+struct TryExceptStmt : Stmt {
+    BlockStmt body;
+    struct Handler {
+        const ClassInfo* cls = nullptr;
+        ExprN var; // lvalue receiving the exception object, may be null
+        StmtN body;
+    };
+    std::vector<Handler> handlers;
+    BlockStmt plain;     // except block without handlers, or the else part
+    bool hasPlain = false;
+    Flow exec(Frame& f) override;
+};
+
+struct RaiseStmt : Stmt {
+    ExprN object; // null: re-raise the exception being handled
+    Flow exec(Frame& f) override;
+};
+
+struct WriteStmt : Stmt {
+    struct Arg {
+        ExprN value, width, decimals;
+    };
+    std::vector<Arg> args;
+    bool newline = false;
+    Flow exec(Frame& f) override;
+};
+
+} // namespace velmora::script

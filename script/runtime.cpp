@@ -1,0 +1,61 @@
+#include "script/runtime.h"
+
+#include "script/nodes.h"
+
+namespace velmora::script {
+
+Runtime::Runtime(std::shared_ptr<Environment> e) : env(std::move(e)), stack(size_t(1) << 17), rng(std::random_device{}())
+{
+    sp = stack.data();
+    stackEnd = stack.data() + stack.size();
+}
+
+void Runtime::write(const QString& text)
+{
+    if (output)
+        output(text);
+}
+
+void Runtime::fatal(const QString& message)
+{
+    throw ScriptException{QStringLiteral("EAbort"), message, {}, true, {}};
+}
+
+void Runtime::check()
+{
+    countdown = kCheckEvery;
+    steps += kCheckEvery;
+    if (poll)
+        poll();
+    if (interruptRequested.load(std::memory_order_relaxed))
+        fatal(QStringLiteral("Script interrumpido por el usuario"));
+    if (stepLimit >= 0 && steps > stepLimit)
+        fatal(QStringLiteral("Script stopped: step limit reached"));
+}
+
+Value Runtime::call(const Value& routine, Value* args, int n)
+{
+    const Value& rv = routine.deref();
+    if (rv.t != VT::Routine || !rv.p)
+        raise(QStringLiteral("EScriptError"), QStringLiteral("Procedure or function expected"));
+    const auto* r = static_cast<const Routine*>(rv.p);
+    if (n > r->nparams || n < r->minArgs())
+        raise(QStringLiteral("EScriptError"), QStringLiteral("Wrong number of parameters for '%1'").arg(r->name));
+    tick();
+    CallGuard g(*this, r->nslots);
+    for (int i = 0; i < n; ++i) {
+        if (r->modes[size_t(i)] == ParamMode::Var || r->modes[size_t(i)] == ParamMode::Out)
+            g.base[i] = Value::reference(&args[i].deref());
+        else
+            g.base[i] = coerce(args[i], r->ptypes[size_t(i)], fs);
+    }
+    for (int i = n; i < r->nparams; ++i)
+        g.base[i] = r->defaults[size_t(i)];
+    for (const auto& [slot, t] : r->localInits)
+        g.base[slot] = defaultValue(t);
+    Frame f{g.base, nullptr, this};
+    execAt(r->body.get(), f);
+    return r->resultSlot >= 0 ? std::move(g.base[r->resultSlot]) : Value();
+}
+
+} // namespace velmora::script

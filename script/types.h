@@ -1,0 +1,68 @@
+#pragma once
+// Static types the compiler knows: they choose conversions on assignment, default
+// values, record layouts and array bounds. Values carry their own tags at run time.
+
+#include "script/format_settings.h"
+#include "script/value.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace velmora::script {
+
+struct ClassInfo;
+
+enum class TK : uint8_t {
+    Variant, Int, Double, Currency, Bool, String, Char, Date, Enum, Set, Record, StaticArray, DynArray,
+    OpenArray, Object, Routine,
+};
+
+struct FieldInfo {
+    QString name;
+    QString lower;
+    const Type* type = nullptr;
+};
+
+struct Type {
+    TK kind = TK::Variant;
+    QString name;
+    int bits = 64;          // Int: 8, 16, 32, 64
+    bool isUnsigned = false;
+    int64_t lo = 0, hi = 0; // Enum / subrange / StaticArray bounds
+    const Type* elem = nullptr;
+    std::vector<FieldInfo> fields;
+    QStringList enumNames;
+    const ClassInfo* cls = nullptr; // Object
+
+    int fieldIndex(const QString& lower) const
+    {
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (fields[i].lower == lower)
+                return int(i);
+        return -1;
+    }
+    bool isOrdinal() const { return kind == TK::Int || kind == TK::Char || kind == TK::Bool || kind == TK::Enum; }
+    bool isNumber() const { return kind == TK::Int || kind == TK::Double || kind == TK::Currency || kind == TK::Enum; }
+};
+
+// The predeclared types, shared by every program.
+struct BuiltinTypes {
+    Type variant, integer, int64, cardinal, byte, word, shortint, smallint, longword, uint64, real, currency,
+        boolean, string, character, datetime, openArray, object, routine;
+    BuiltinTypes();
+    const Type* byName(const QString& lower) const;
+};
+const BuiltinTypes& builtinTypes();
+
+// A fresh default value of a type: 0, '', False, a new record or static array.
+Value defaultValue(const Type* t);
+// Conversion on assignment into a variable of type t (records and static arrays
+// are copied, since they are values).
+Value coerce(const Value& v, const Type* t, const FormatSettings& fs);
+// Whether assigning a value of type `from` into `to` needs coerce().
+bool needsCoerce(const Type* from, const Type* to);
+Value cloneValue(const Value& v); // deep copy of records and static arrays
+
+} // namespace velmora::script
