@@ -137,15 +137,27 @@ double secondsPerCall(int calls, const std::function<Result<QString>()>& f)
     return double(t.nsecsElapsed()) / 1e9 / calls;
 }
 
-void BM_TwoStatementScan_Prefix(benchmark::State& state)
+// The plain scan profits from the key-length index too (SQLite reads the smaller
+// index instead of the table), so it is timed both with the index and, as a program
+// without the quick search would run it, without.
+void twoStatementScan(benchmark::State& state, bool withIndex)
 {
     Database& db = *company().db;
     const QString t = QStringLiteral("INGRESOS"), f = QStringLiteral("ID_INGRESOS"), p = QStringLiteral("26F%");
+    const double quick = secondsPerCall(300, [&] { return qGetNextDataBaseId(db, t, f, p); });
+    QSqlQuery q(db.connection());
+    if (!withIndex && !q.exec(QStringLiteral("DROP INDEX \"vlen_INGRESOS_ID_INGRESOS\"")))
+        die(Database::errorText(q));
     run(state, [&](Database& d) { return qGetNextDataBaseIdByScan(d, t, f, p); });
     const double scan = secondsPerCall(3, [&] { return qGetNextDataBaseIdByScan(db, t, f, p); });
-    const double quick = secondsPerCall(300, [&] { return qGetNextDataBaseId(db, t, f, p); });
     state.counters["scan_vs_quick"] = scan / quick;
+    if (!withIndex && !q.exec(QStringLiteral("CREATE INDEX \"vlen_INGRESOS_ID_INGRESOS\" "
+                                             "ON \"INGRESOS\" (LENGTH(\"ID_INGRESOS\"), \"ID_INGRESOS\")")))
+        die(Database::errorText(q));
 }
+
+void BM_TwoStatementScan_WithKeyLengthIndex(benchmark::State& state) { twoStatementScan(state, true); }
+void BM_TwoStatementScan_WithoutIndex(benchmark::State& state) { twoStatementScan(state, false); }
 
 } // namespace
 
@@ -154,7 +166,8 @@ BENCHMARK(BM_GetInvoicingID_SeriesA_BesideAB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetInvoicingID_NewYear)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_qGetNextDataBaseId_Prefix)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_qGetNextDataBaseId_WholeTable)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TwoStatementScan_Prefix)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TwoStatementScan_WithKeyLengthIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TwoStatementScan_WithoutIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
