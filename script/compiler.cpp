@@ -1183,6 +1183,17 @@ ExprN Compiler::compileIndex(const AstExpr& e)
             return m;
         }
     }
+    if (baseAst.kind == AstExpr::Name) {
+        bool found;
+        ExprN w = withMember(baseAst.lower, baseAst.text, baseAst, &found);
+        if (auto* m = dynamic_cast<MemberExpr*>(w.get())) {
+            auto im = std::make_unique<IndexedMemberExpr>(std::move(m->base), baseAst.text);
+            for (size_t i = 1; i < e.kids.size(); ++i)
+                im->index.push_back(compileExpr(*e.kids[i]));
+            im->pos = e.pos;
+            return im;
+        }
+    }
     auto ix = std::make_unique<IndexExpr>();
     ix->base = compileExpr(baseAst);
     const Type* t = ix->base->type;

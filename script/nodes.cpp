@@ -25,6 +25,8 @@ Value getProperty(Runtime& rt, ObjectBase* o, const PropertyInfo* p, const Value
         return o->events.value(p->name.toLower());
     if (!p->get)
         raise(QStringLiteral("EScriptError"), QStringLiteral("Property '%1' is write-only").arg(p->name));
+    if (n < p->indexCount)
+        raise(QStringLiteral("EScriptError"), QStringLiteral("Property '%1' needs an index").arg(p->name));
     return p->get(rt, o, idx, n);
 }
 
@@ -36,6 +38,8 @@ void setProperty(Runtime& rt, ObjectBase* o, const PropertyInfo* p, const Value*
     }
     if (!p->set)
         raise(QStringLiteral("EScriptError"), QStringLiteral("Property '%1' is read-only").arg(p->name));
+    if (n < p->indexCount)
+        raise(QStringLiteral("EScriptError"), QStringLiteral("Property '%1' needs an index").arg(p->name));
     p->set(rt, o, idx, n, v.deref());
 }
 

@@ -31,7 +31,7 @@ Value numeric(const Value& in, const FormatSettings& fs)
     case VT::Date: return v;
     case VT::Unassigned: return Value::integer(0);
     case VT::Bool: return Value::integer(v.b ? -1 : 0);
-    case VT::Char: return Value::integer(v.i);
+    case VT::Char: return numberFromText(Value::string(QString(QChar(char16_t(v.i)))), fs);
     case VT::String: return numberFromText(v, fs);
     default:
         raise(QStringLiteral("EVariantInvalidOpError"), QStringLiteral("Invalid variant operation"));

@@ -50,12 +50,15 @@ QString formatText(const QString& fmt, const std::vector<Value>& args, const For
         bool left = false;
         int width = -1, prec = -1;
         // [index:][-][width][.prec]type
-        const int save = i;
-        if (number(&first) && i < n && fmt[i] == QLatin1Char(':')) {
-            next = size_t(first);
-            ++i;
-        } else {
-            i = save;
+        {
+            int j = i;
+            while (j < n && fmt[j].isDigit())
+                ++j;
+            if (j > i && j < n && fmt[j] == QLatin1Char(':')) {
+                first = fmt.mid(i, j - i).toInt();
+                next = size_t(first);
+                i = j + 1;
+            }
         }
         if (i < n && fmt[i] == QLatin1Char('-')) {
             left = true;
