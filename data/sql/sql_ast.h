@@ -45,6 +45,7 @@ struct Expr {
     bool negated = false;
     bool distinct = false;
     bool star = false;
+    int depth = 1; // height of the tree below, bounded by the parser
     std::vector<ExprPtr> args;
     SelectPtr select;
 };

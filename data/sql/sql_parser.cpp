@@ -59,6 +59,19 @@ private:
     const QList<Token>& m_t;
     int m_i = 0;
     bool m_failed = false;
+    int m_depth = 0;
+    // Nesting deeper than any statement a person writes is refused (and passed through
+    // as written) rather than risking the stack.
+    static constexpr int kMaxDepth = 200;
+    struct DepthGuard {
+        Parser& p;
+        explicit DepthGuard(Parser& parser) : p(parser)
+        {
+            if (++p.m_depth > kMaxDepth)
+                p.m_failed = true;
+        }
+        ~DepthGuard() { --p.m_depth; }
+    };
 
     const Token& peek(int ahead = 0) const
     {
@@ -123,6 +136,22 @@ private:
         return t.text;
     }
 
+    // Long operator chains nest to the left; their height is bounded so that walking
+    // or freeing the tree never exhausts the stack.
+    static constexpr int kMaxHeight = 1000;
+    ExprPtr track(ExprPtr e)
+    {
+        if (!e)
+            return e;
+        int h = 0;
+        for (const ExprPtr& a : e->args)
+            h = std::max(h, a ? a->depth : 0);
+        e->depth = h + 1;
+        if (e->depth > kMaxHeight)
+            fail();
+        return e;
+    }
+
     static ExprPtr make(ExprKind k, QString text = {})
     {
         auto e = std::make_shared<Expr>();
@@ -144,6 +173,9 @@ private:
 
     SelectPtr select()
     {
+        DepthGuard guard(*this);
+        if (m_failed)
+            return nullptr;
         auto s = std::make_shared<Select>();
         for (;;) {
             SelectCore core;
@@ -294,6 +326,9 @@ private:
 
     TableRefPtr tablePrimary()
     {
+        DepthGuard guard(*this);
+        if (m_failed)
+            return nullptr;
         auto t = std::make_shared<TableRef>();
         if (accept("(")) {
             if (peekWord("SELECT") || (peek().is("(") && peekWord("SELECT", 1))) {
@@ -332,7 +367,7 @@ private:
         }
         auto e = make(ExprKind::Binary, op);
         e->args = {std::move(l), std::move(r)};
-        return e;
+        return m_failed ? nullptr : track(e);
     }
 
     ExprPtr orExpr()
@@ -357,6 +392,9 @@ private:
     }
     ExprPtr notExpr()
     {
+        DepthGuard guard(*this);
+        if (m_failed)
+            return nullptr;
         if (peekWord("NOT") && !peekWord("EXISTS", 1)) {
             ++m_i;
             ExprPtr inner = notExpr();
@@ -364,7 +402,7 @@ private:
                 return fail(), nullptr;
             auto e = make(ExprKind::Unary, QStringLiteral("NOT"));
             e->args = {inner};
-            return e;
+            return track(e);
         }
         return comparison();
     }
@@ -396,7 +434,7 @@ private:
                 auto e = make(ExprKind::IsNull);
                 e->negated = isNot;
                 e->args = {l};
-                l = e;
+                l = track(e);
                 continue;
             }
             if (acceptWord("LIKE")) {
@@ -406,7 +444,7 @@ private:
                 if (!pattern)
                     return fail(), nullptr;
                 e->args = {l, pattern};
-                l = e;
+                l = track(e);
                 continue;
             }
             if (acceptWord("BETWEEN")) {
@@ -419,7 +457,7 @@ private:
                 if (!hi)
                     return fail(), nullptr;
                 e->args = {l, lo, hi};
-                l = e;
+                l = track(e);
                 continue;
             }
             if (acceptWord("IN")) {
@@ -432,7 +470,7 @@ private:
                     e->select = select();
                     if (!e->select || !expect(")"))
                         return nullptr;
-                    l = e;
+                    l = track(e);
                 } else {
                     auto e = make(ExprKind::InList);
                     e->negated = negated;
@@ -445,7 +483,7 @@ private:
                     } while (accept(","));
                     if (!expect(")"))
                         return nullptr;
-                    l = e;
+                    l = track(e);
                 }
                 continue;
             }
@@ -499,6 +537,9 @@ private:
     }
     ExprPtr unary()
     {
+        DepthGuard guard(*this);
+        if (m_failed)
+            return nullptr;
         if (peek().is("-") || peek().is("+")) {
             const QString op = peek().text;
             ++m_i;
@@ -507,7 +548,7 @@ private:
                 return fail(), nullptr;
             auto e = make(ExprKind::Unary, op);
             e->args = {inner};
-            return e;
+            return track(e);
         }
         return power();
     }
@@ -521,6 +562,9 @@ private:
 
     ExprPtr primary()
     {
+        DepthGuard guard(*this);
+        if (m_failed)
+            return nullptr;
         const Token& t = peek();
         switch (t.kind) {
         case TokenKind::Number:
@@ -553,7 +597,7 @@ private:
                     return fail(), nullptr;
                 auto e = make(ExprKind::Paren);
                 e->args = {inner};
-                return e;
+                return track(e);
             }
             if (t.is("*")) {
                 ++m_i;
@@ -611,7 +655,7 @@ private:
                 } while (accept(","));
                 if (!expect(")"))
                     return nullptr;
-                return f;
+                return track(f);
             }
             if (peek().is(".") || peek().is("!")) {
                 ++m_i;

@@ -198,6 +198,13 @@ TEST(Translator, MalformedInputNeverFails)
 {
     const char* inputs[] = {"", "SELECT ((", "SELECT 'abc", "SELECT [abc", "#", ":", "SELECT * FROM WHERE",
                             "CREATE TABLE", "SELECT #2016-13-45#", "ALTER TABLE T ADD COLUMN C NOSUCHTYPE"};
+    const std::string deep = std::string(100000, '(') + "1" + std::string(100000, ')');
+    const auto t = translateAccessSql(QStringLiteral("SELECT ") + QString::fromStdString(deep), Backend::SQLite, nullptr);
+    EXPECT_TRUE(t.sql.startsWith(QStringLiteral("SELECT (((")));
+    QString chain = QStringLiteral("SELECT 1");
+    for (int i = 0; i < 50000; ++i)
+        chain += QStringLiteral(" + 1");
+    EXPECT_EQ(translateAccessSql(chain, Backend::PostgreSQL, nullptr).sql.size(), chain.size());
     for (const char* in : inputs) {
         for (Backend b : {Backend::SQLite, Backend::PostgreSQL}) {
             const auto t = translateAccessSql(QString::fromLatin1(in), b, nullptr);

@@ -1,0 +1,2 @@
+
+SELECT * FROM PAISES ORDER BY Nombre

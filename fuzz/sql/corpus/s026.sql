@@ -1,0 +1,2 @@
+
+UPDATE configuracion SET DBVersion = 4

@@ -1,0 +1,2 @@
+
+SELECT * FROM COMANDOS WHERE Nombre = 'Tareas'

@@ -1,0 +1,2 @@
+
+SELECT * FROM MISCOSAS WHERE Marca = false AND Fecha IS NULL

@@ -1,0 +1,2 @@
+
+SELECT * FROM CLIENTES WHERE IdUsuario = 'U2' 

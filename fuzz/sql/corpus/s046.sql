@@ -1,0 +1,2 @@
+
+SELECT * FROM CLIENTES WHERE  Nombre LIKE '%ar%'  OR  STR(Saldo) LIKE '%20.5%' 

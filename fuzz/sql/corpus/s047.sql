@@ -1,0 +1,2 @@
+
+SELECT * FROM INGRESOS WHERE  Format(Fecha, 'DD/MM/YYYY') like '%07/03/2016%' 

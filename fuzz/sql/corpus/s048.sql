@@ -1,0 +1,2 @@
+
+SELECT * FROM CLIENTES WHERE Activo = 1 

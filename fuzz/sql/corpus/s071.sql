@@ -1,0 +1,2 @@
+
+SELECT Rectificativa as Imprimir, * FROM INGRESOS WHERE Rectificativa = false 

@@ -1,0 +1,2 @@
+
+SELECT EmailAsuntoFactura AS EmailAsunto, EmailCuerpoFactura AS EmailCuerpo FROM CONFIGURACION

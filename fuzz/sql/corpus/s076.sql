@@ -1,0 +1,2 @@
+
+SELECT EmailAsuntoPresupuesto AS EmailAsunto, EmailCuerpoPresupuesto AS EmailCuerpo FROM CONFIGURACION

@@ -1,0 +1,2 @@
+
+SELECT Fecha + 10 AS D, (Fecha + 10) - Fecha AS Dias FROM INGRESOS WHERE ID_INGRESOS = '16F00001'
