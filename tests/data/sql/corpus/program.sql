@@ -388,6 +388,33 @@ SELECT Posicion / 2 AS H, 7 \ 2 AS Q, 7 Mod 2 AS R FROM INGRESOS_DATOS WHERE ID_
 -- first: Dias=10
 SELECT Fecha + 10 AS D, (Fecha + 10) - Fecha AS Dias FROM INGRESOS WHERE ID_INGRESOS = '16F00001';
 
+-- Scripts: one table's fields of a join, with the names it shares qualified
+-- rows: 3
+-- first: INGRESOS.Nombre=Ana Pérez
+-- first: Email=ana@example.com
+SELECT INGRESOS.*, CLIENTES.Email FROM INGRESOS INNER JOIN CLIENTES ON INGRESOS.ID_CLIENTES = CLIENTES.ID_CLIENTES ORDER BY ID_INGRESOS;
+
+-- Scripts: ranges, exclusions and existence
+-- rows: 1
+-- first: ID_CLIENTES=000002
+SELECT ID_CLIENTES FROM CLIENTES WHERE Saldo BETWEEN -100 AND 100 AND ID_CLIENTES NOT IN ('12') AND EXISTS (SELECT * FROM INGRESOS WHERE INGRESOS.ID_CLIENTES = CLIENTES.ID_CLIENTES);
+
+-- Scripts: conditions inside the values
+-- first: Estado=pagada
+-- first: Signo=positivo
+SELECT IIF(Pagado, 'pagada', IIF(Rectificativa = true, 'rectificativa', 'pendiente')) AS Estado, Switch(TOTAL > 0, 'positivo', TOTAL < 0, 'negativo') AS Signo FROM INGRESOS ORDER BY ID_INGRESOS;
+
+-- Scripts: a table made from a query
+SELECT ID_CLIENTES, Nombre INTO COPIA_CLIENTES FROM CLIENTES WHERE Activo = true;
+
+-- Scripts: the table made from a query
+-- rows: 1
+-- columns: ID_CLIENTES, Nombre
+SELECT * FROM COPIA_CLIENTES;
+
+-- Scripts: the table made from a query, dropped
+DROP TABLE COPIA_CLIENTES;
+
 -- Lines deleted
 DELETE * FROM INGRESOS_DATOS WHERE ID_INGRESOS = '16F00002';
 
