@@ -16,6 +16,17 @@
 //   DateTime  DATETIME (text 'yyyy-MM-dd hh:mm:ss')   TIMESTAMP
 //   Boolean   BOOLEAN (0/1, NOT NULL DEFAULT 0)       vel_yesno (domain over SMALLINT, 0/1)
 //   Binary    BLOB                                    BYTEA
+// Values (the same on both backends, so results compare equal):
+//   - Yes/No is stored 1 (true) or 0 (false), never Null. The literals true/false are
+//     written 1/0; a comparison with a truth value becomes a test against 0
+//     (X = true -> X <> 0, X = false -> X = 0), and so does X = -1 when X is a Yes/No
+//     column, so Access's -1 and the stored 1 mean the same. Writing -1 into a Yes/No
+//     column (SET, VALUES, DEFAULT) stores 1. A Yes/No used alone as a condition is X <> 0.
+//   - Dates: SQLite keeps the text 'yyyy-MM-dd hh:mm:ss' (so text order is date order);
+//     PostgreSQL a TIMESTAMP. #yyyy-mm-dd#, #mm/dd/yyyy [hh:nn[:ss] [AM|PM]]# become
+//     '2016-03-07 00:00:00' / TIMESTAMP '2016-03-07 00:00:00'; a time alone falls on
+//     30/12/1899 as in Access.
+//   - Text order (ORDER BY) is by bytes on both: PostgreSQL gets COLLATE "C".
 // On SQLite every text kind has TEXT affinity (a MEMO declared as such would get
 // NUMERIC affinity and turn '0001' into 1). "INTEGER" is emitted only for a counter
 // key, because only that spelling makes SQLite number the rows.
