@@ -364,7 +364,10 @@ Result<QSqlQuery> Database::run(const sql::TranslatedStatement& statement, const
     if (!qdb.isOpen())
         return Error(VTEXT("La base de datos no está abierta."));
     QSqlQuery q(qdb);
-    q.setForwardOnly(true);
+    // Forward-only on PostgreSQL streams rows one by one, and the next statement on the
+    // same connection would discard the rest; callers read one result while running
+    // another (a document, then its lines), so there the whole result is fetched.
+    q.setForwardOnly(backend() == Backend::SQLite);
     // A map lookup that ignores case, as ADO matches parameter names.
     QHash<QString, QVariant> folded;
     for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
