@@ -311,10 +311,28 @@ void IndexExpr::assign(Frame& f, const Value& val)
             return;
         }
         if (v.t == VT::Array) {
-            if (Value* p = ref(f)) {
-                *p = val;
-                return;
+            // Each index is evaluated once, even when it has side effects.
+            Value* p = cell;
+            for (size_t k = 0; k < index.size(); ++k) {
+                Value& cur = p->deref();
+                if (cur.t != VT::Array) {
+                    if (cur.t == VT::Object) {
+                        ObjectBase* o = liveObject(cur, QStringLiteral("[]"));
+                        const PropertyInfo* dp = o->cls->defaultProp();
+                        if (!dp)
+                            break;
+                        std::vector<Value> rest;
+                        for (size_t r = k; r < index.size(); ++r)
+                            rest.push_back(index[r]->eval(f));
+                        setProperty(*f.rt, o, dp, rest.data(), int(rest.size()), val);
+                        return;
+                    }
+                    raise(QStringLiteral("EScriptError"), QStringLiteral("Array type required"));
+                }
+                p = elementRef(*f.rt, p, index[k]->eval(f));
             }
+            *p = val;
+            return;
         }
     }
     const Value b = base->eval(f);
@@ -326,10 +344,6 @@ void IndexExpr::assign(Frame& f, const Value& val)
             raise(QStringLiteral("EScriptError"), QStringLiteral("'%1' has no default property").arg(o->className()));
         std::vector<Value> idx = evalAll(f, index);
         setProperty(*f.rt, o, p, idx.data(), int(idx.size()), val);
-        return;
-    }
-    if (Value* p = ref(f)) {
-        *p = val;
         return;
     }
     raise(QStringLiteral("EScriptError"), QStringLiteral("Left side cannot be assigned to"));

@@ -83,6 +83,8 @@ Value opAdd(const Value& ia, const Value& ib, const FormatSettings& fs)
 {
     const Value& a = ia.deref();
     const Value& b = ib.deref();
+    if ((a.t == VT::Double || a.t == VT::Int) && (b.t == VT::Double || b.t == VT::Int) && !(a.t == VT::Int && b.t == VT::Int))
+        return Value::real((a.t == VT::Double ? a.d : double(a.i)) + (b.t == VT::Double ? b.d : double(b.i)));
     if (a.t == VT::Int && b.t == VT::Int)
         return Value::integer(int64_t(uint64_t(a.i) + uint64_t(b.i)));
     if (a.t == VT::Null || b.t == VT::Null)
@@ -110,6 +112,8 @@ Value opSub(const Value& ia, const Value& ib, const FormatSettings& fs)
 {
     const Value& a = ia.deref();
     const Value& b = ib.deref();
+    if ((a.t == VT::Double || a.t == VT::Int) && (b.t == VT::Double || b.t == VT::Int) && !(a.t == VT::Int && b.t == VT::Int))
+        return Value::real((a.t == VT::Double ? a.d : double(a.i)) - (b.t == VT::Double ? b.d : double(b.i)));
     if (a.t == VT::Int && b.t == VT::Int)
         return Value::integer(int64_t(uint64_t(a.i) - uint64_t(b.i)));
     if (a.t == VT::Null || b.t == VT::Null)
@@ -133,6 +137,8 @@ Value opMul(const Value& ia, const Value& ib, const FormatSettings& fs)
 {
     const Value& a = ia.deref();
     const Value& b = ib.deref();
+    if ((a.t == VT::Double || a.t == VT::Int) && (b.t == VT::Double || b.t == VT::Int) && !(a.t == VT::Int && b.t == VT::Int))
+        return Value::real((a.t == VT::Double ? a.d : double(a.i)) * (b.t == VT::Double ? b.d : double(b.i)));
     if (a.t == VT::Int && b.t == VT::Int)
         return Value::integer(int64_t(uint64_t(a.i) * uint64_t(b.i)));
     if (a.t == VT::Null || b.t == VT::Null)
@@ -157,6 +163,8 @@ Value opDivide(const Value& ia, const Value& ib, const FormatSettings& fs)
 {
     const Value& a = ia.deref();
     const Value& b = ib.deref();
+    if (a.t == VT::Double && b.t == VT::Double && b.d != 0)
+        return Value::real(a.d / b.d);
     if (a.t == VT::Null || b.t == VT::Null)
         return Value::null();
     const double x = toDouble(numeric(a, fs), fs);

@@ -1,0 +1,136 @@
+// The same five programs in our interpreter and in Lua 5.4. Each benchmark runs
+// our program and reports `lua_ratio`: our time over the best of three runs of
+// `lua5.4` on the twin program (process start-up included, a millisecond or two).
+
+#include "script/convert.h"
+#include "script/object.h"
+#include "script/qscript.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <benchmark/benchmark.h>
+
+using namespace velmora::script;
+
+namespace {
+
+QString programText(const char* name, const char* ext)
+{
+    QFile f(QStringLiteral(VELMORA_BENCH_PROGRAMS "/%1.%2").arg(QLatin1String(name), QLatin1String(ext)));
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+
+double luaSeconds(const char* name)
+{
+    const QString lua = QStandardPaths::findExecutable(QStringLiteral("lua5.4"));
+    if (lua.isEmpty())
+        return 0;
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        QProcess p;
+        p.start(lua, {QStringLiteral(VELMORA_BENCH_PROGRAMS "/%1.lua").arg(QLatin1String(name))});
+        p.waitForFinished(-1);
+        best = std::min(best, t.nsecsElapsed() / 1e9);
+    }
+    return best;
+}
+
+// 10,000 records with Cantidad, Precio and Importe behind DataSet.FieldByName().AsFloat.
+struct BenchData : ObjectBase {
+    std::vector<std::array<double, 3>> rows;
+    size_t pos = 0;
+    using ObjectBase::ObjectBase;
+};
+struct BenchField : ObjectBase {
+    BenchData* data;
+    int column;
+    BenchField(const ClassInfo* c, BenchData* d, int col) : ObjectBase(c), data(d), column(col) {}
+};
+
+std::shared_ptr<Environment> benchEnvironment()
+{
+    auto env = Environment::standard();
+    ClassInfo& field = env->addClass(QStringLiteral("TBenchField"));
+    const ClassInfo* fieldCls = &field;
+    field.property(
+        QStringLiteral("AsFloat"),
+        [](Runtime&, ObjectBase* o, const Value*, int) {
+            auto* f = static_cast<BenchField*>(o);
+            return Value::real(f->data->rows[f->data->pos][size_t(f->column)]);
+        },
+        [](Runtime& rt, ObjectBase* o, const Value*, int, const Value& v) {
+            auto* f = static_cast<BenchField*>(o);
+            f->data->rows[f->data->pos][size_t(f->column)] = toDouble(v, rt.fs);
+        });
+    ClassInfo& ds = env->addClass(QStringLiteral("TBenchDataSet"));
+    ds.method(QStringLiteral("First"), 0, 0, [](Runtime&, ObjectBase* o, Value*, int) {
+        static_cast<BenchData*>(o)->pos = 0;
+        return Value();
+    });
+    ds.method(QStringLiteral("Next"), 0, 0, [](Runtime&, ObjectBase* o, Value*, int) {
+        static_cast<BenchData*>(o)->pos++;
+        return Value();
+    });
+    ds.property(QStringLiteral("Eof"), [](Runtime&, ObjectBase* o, const Value*, int) {
+        auto* d = static_cast<BenchData*>(o);
+        return Value::boolean(d->pos >= d->rows.size());
+    });
+    ds.method(QStringLiteral("FieldByName"), 1, 1, [fieldCls](Runtime&, ObjectBase* o, Value* a, int) {
+        const QString& n = a[0].deref().str();
+        const int col = n == QLatin1String("Cantidad") ? 0 : n == QLatin1String("Precio") ? 1 : 2;
+        return Value::heap(VT::Object, new BenchField(fieldCls, static_cast<BenchData*>(o), col));
+    });
+    return env;
+}
+
+void runProgram(benchmark::State& state, const char* name)
+{
+    static const auto env = benchEnvironment();
+    Interpreter in(env);
+    QString out;
+    in.setOutput([&out](const QString& t) { out += t; });
+    auto* data = new BenchData(env->findClass(QStringLiteral("TBenchDataSet")));
+    for (int i = 1; i <= 10000; ++i)
+        data->rows.push_back({double(i % 7 + 1), (i % 13) * 1.5, 0});
+    in.addObject(QStringLiteral("DataSet"), Value::heap(VT::Object, data));
+    if (in.compile(programText(name, "pas")) != ScriptResult::Ok) {
+        state.SkipWithError(in.lastError().text().toUtf8().constData());
+        return;
+    }
+    QElapsedTimer total;
+    total.start();
+    int64_t runs = 0;
+    for (auto _ : state) {
+        if (in.run() != ScriptResult::Ok) {
+            state.SkipWithError(in.lastError().text().toUtf8().constData());
+            return;
+        }
+        ++runs;
+    }
+    const double ours = total.nsecsElapsed() / 1e9 / double(std::max<int64_t>(runs, 1));
+    const double lua = luaSeconds(name);
+    if (lua > 0)
+        state.counters["lua_ratio"] = ours / lua;
+}
+
+void BM_Fibonacci(benchmark::State& s) { runProgram(s, "fib"); }
+void BM_FloatLoop(benchmark::State& s) { runProgram(s, "floats"); }
+void BM_StringBuilding(benchmark::State& s) { runProgram(s, "strings"); }
+void BM_SortArray(benchmark::State& s) { runProgram(s, "sort"); }
+void BM_RecordSetFields(benchmark::State& s) { runProgram(s, "fields"); }
+
+BENCHMARK(BM_Fibonacci)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloatLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StringBuilding)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortArray)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordSetFields)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
