@@ -1,0 +1,10 @@
+program fib_recursion;
+function Fib(n: Integer): Integer;
+begin
+  if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2);
+end;
+begin
+  WriteLn(Fib(20));
+end.
+
+// expect: 6765
