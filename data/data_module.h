@@ -6,6 +6,7 @@
 
 #include "data/database.h"
 #include "data/localization/localizer.h"
+#include "data/recordset/query.h"
 #include "data/result.h"
 #include "data/services/busy_indicator.h"
 #include "data/services/configuration.h"
@@ -46,6 +47,14 @@ public:
     void closeConnection();
 
     Configuration& QueryConfiguracion() { return m_configuration; }
+
+    // The shared queries by component name ("QueryClientes", "QR1", "Query"...), made
+    // when the connection opens; null before that or for an unknown name.
+    recordset::Query* query(const QString& name) const;
+    QList<recordset::Query*> queries() const { return m_queries; }
+    // Opens the lookup lists every window shares: customers, products, suppliers,
+    // payment methods, countries, provinces (following the focused country), banks.
+    Status openLookupQueries();
     BusyIndicator& busy() { return m_busy; }
 
     // The translation table (idioma.mdb) and the language in force.
@@ -58,6 +67,9 @@ public:
 
     // ExecuteQuery: a statement without rows on the shared connection.
     Status ExecuteQuery(const QString& sql);
+    // SetQuery: a query of `owner` on the shared connection (made when `query` is null).
+    recordset::Query* SetQuery(recordset::Query*& query, const QString& sql, recordset::RecordSet* master,
+                               QObject* owner);
 
     // A file beside the database: sPath + "/" + name.
     QString dataFile(const QString& name) const;
@@ -68,6 +80,7 @@ Q_SIGNALS:
 private:
     std::unique_ptr<Database> m_db;
     std::unique_ptr<Localizer> m_localizer;
+    QList<recordset::Query*> m_queries;
     Configuration m_configuration;
     BusyIndicator m_busy;
 };

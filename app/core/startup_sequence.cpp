@@ -17,19 +17,6 @@ namespace {
 
 const QString kBackupFailed = VTEXT("La copia de seguridad automática ha fallado.");
 
-// The lookup lists every window shares, in the order they are opened.
-const char* const kLookupQueries[] = {
-    "SELECT *, Nombre + ' (' + ID_CLIENTES + IIF(NombreComercial <>'', ' '+ NombreComercial, '') + ')' As "
-    "NombreCompleto FROM CLIENTES ORDER BY Nombre",
-    "SELECT * FROM PRODUCTOS",
-    "SELECT *, Nombre + ' (' + ID_PROVEEDORES + IIF(NombreComercial <>'', ' '+ NombreComercial, '') + ')' As "
-    "NombreCompleto FROM PROVEEDORES ORDER BY Nombre",
-    "SELECT * FROM FORMAS_PAGO",
-    "SELECT * FROM PAISES ORDER BY Nombre",
-    "SELECT * FROM PROVINCIAS ORDER BY Nombre",
-    "SELECT * FROM BANCOS",
-};
-
 } // namespace
 
 StartupSequence::StartupSequence(DataModuleMain& dm, StartupHost& host, StartupEnvironment env)
@@ -118,13 +105,8 @@ bool StartupSequence::prepareMainWindow()
     }
     if (!step(m_dm.QueryConfiguracion().open(db)))
         return false;
-    for (const char* sql : kLookupQueries) {
-        auto q = db.select(QString::fromUtf8(sql));
-        if (!q) {
-            m_host.reportError(q.error());
-            return false;
-        }
-    }
+    if (!step(m_dm.openLookupQueries()))
+        return false;
     if (!step(ensureIdiomaFile(m_dm.sPath)))
         return false;
     if (!step(m_dm.openTranslations(m_dm.dataFile(QStringLiteral("idioma.mdb")))))

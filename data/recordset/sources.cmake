@@ -11,3 +11,4 @@ list(APPEND VELMORA_DATA_SOURCES
   recordset/provider.h recordset/provider.cpp
   recordset/dataset_copy.h recordset/dataset_copy.cpp
 )
+list(APPEND VELMORA_DATA_SOURCES recordset/query.h recordset/query.cpp)
