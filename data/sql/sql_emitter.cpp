@@ -776,7 +776,17 @@ QString Emitter::orderBy(const std::vector<OrderItem>& items, const Scope& scope
         QString sql = v.sql;
         // Texts sort by their bytes on SQLite; PostgreSQL would follow the server's
         // locale, so a list could come back in another order on each backend.
-        if (pg() && bytewiseText && v.type == ValueType::Text)
+        // A name of the select list can only be ordered by as it is: PostgreSQL reads
+        // `alias COLLATE ...` as an expression over the tables' columns.
+        bool alias = false;
+        if (it.expr->kind == ExprKind::Column && it.expr->qualifier.isEmpty()) {
+            alias = true;
+            for (const ScopeTable& t : scope.tables) {
+                for (const ColumnInfo& c : t.columns)
+                    alias = alias && c.name.compare(it.expr->text, Qt::CaseInsensitive) != 0;
+            }
+        }
+        if (pg() && bytewiseText && !alias && v.type == ValueType::Text)
             sql = wrapped(v, PrecAtom) + QStringLiteral(" COLLATE \"C\"");
         if (it.descending)
             sql += QStringLiteral(" DESC");

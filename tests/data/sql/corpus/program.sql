@@ -415,6 +415,11 @@ SELECT * FROM COPIA_CLIENTES;
 -- Scripts: the table made from a query, dropped
 DROP TABLE COPIA_CLIENTES;
 
+-- Scripts: ordered by a computed name
+-- rows: 4
+-- first: NombreCompleto=Ana Pérez (000001)
+SELECT Nombre + ' (' + ID_CLIENTES + ')' AS NombreCompleto FROM CLIENTES ORDER BY NombreCompleto;
+
 -- Lines deleted
 DELETE * FROM INGRESOS_DATOS WHERE ID_INGRESOS = '16F00002';
 
