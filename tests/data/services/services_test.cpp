@@ -192,3 +192,109 @@ TEST(SpellChecker, ChecksWithTheSystemDictionariesAndTheUserList)
     checker.unload();
     EXPECT_TRUE(checker.check(QStringLiteral("facturra")));
 }
+
+#include "data/services/class_registry.h"
+#include "data/services/inet_url.h"
+
+#include <QCoreApplication>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+namespace {
+
+// A one-request HTTP server on loopback, answering with `body` (or closing at once).
+class TinyHttpServer : public QThread {
+public:
+    explicit TinyHttpServer(QByteArray body, bool broken = false) : m_body(std::move(body)), m_broken(broken) {}
+    quint16 port() const { return m_port; }
+    void startAndWait()
+    {
+        start();
+        while (m_port == 0)
+            QThread::msleep(5);
+    }
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        m_port = server.serverPort();
+        if (!server.waitForNewConnection(10000))
+            return;
+        QTcpSocket* s = server.nextPendingConnection();
+        while (!s->readAll().contains("\r\n\r\n") && s->waitForReadyRead(5000)) {
+        }
+        if (!m_broken) {
+            s->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(m_body.size())
+                     + "\r\nConnection: close\r\n\r\n" + m_body);
+            s->waitForBytesWritten(5000);
+        }
+        s->disconnectFromHost();
+        if (s->state() != QAbstractSocket::UnconnectedState)
+            s->waitForDisconnected(2000);
+    }
+
+private:
+    QByteArray m_body;
+    bool m_broken;
+    std::atomic<quint16> m_port{0};
+};
+
+} // namespace
+
+TEST(InetUrl, ReadsTextAndWritesTheFileWhole)
+{
+    int argc = 1;
+    char name[] = "services_test";
+    char* argv[] = {name};
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("version.txt"));
+
+    TinyHttpServer ok("2026.12 caf\xc3\xa9");
+    ok.startAndWait();
+    auto text = qGetInetURL(QStringLiteral("http://127.0.0.1:%1/v").arg(ok.port()), file, QStringLiteral("UTF8"), 5000);
+    ok.wait();
+    ASSERT_TRUE(text.ok());
+    EXPECT_EQ(*text, QStringLiteral("2026.12 café"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("2026.12 caf\xc3\xa9"));
+    f.close();
+
+    // A server that hangs up: empty text, and the earlier file stays as it was.
+    TinyHttpServer broken("", true);
+    broken.startAndWait();
+    auto none = qGetInetURL(QStringLiteral("http://127.0.0.1:%1/v").arg(broken.port()), file, QStringLiteral("UTF8"), 5000);
+    broken.wait();
+    ASSERT_TRUE(none.ok());
+    EXPECT_TRUE(none->isEmpty());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("2026.12 caf\xc3\xa9"));
+
+    EXPECT_EQ(decodeInetText(QByteArray("a+AOE-b"), QStringLiteral("UTF7")), QStringLiteral("aáb"));
+    EXPECT_EQ(decodeInetText(QByteArray("\xe1", 1), QStringLiteral("ANSI")), QStringLiteral("á"));
+}
+
+TEST(ClassRegistry, FindsClassesAndComponentsByName)
+{
+    RegisterClass(QStringLiteral("TFormPruebas"), [](QObject* owner) {
+        auto* o = new QObject(owner);
+        o->setObjectName(QStringLiteral("FormPruebas"));
+        return o;
+    });
+    EXPECT_TRUE(FindAnyClass(QStringLiteral("TFormPruebas")));
+    EXPECT_FALSE(FindAnyClass(QStringLiteral("tformpruebas"))); // exact class name
+    QObject root;
+    QObject* form = FindAnyClass(QStringLiteral("TFormPruebas"))(&root);
+    auto* panel = new QObject(form);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    auto* edit = new QObject(panel);
+    edit->setObjectName(QStringLiteral("EditNombre"));
+    auto* later = new QObject(&root);
+    later->setObjectName(QStringLiteral("EditNombre"));
+    EXPECT_EQ(RecursiveFindComponent(&root, QStringLiteral("editnombre")), edit); // depth first
+    EXPECT_EQ(RecursiveFindComponent(&root, QStringLiteral("Nada")), nullptr);
+}
