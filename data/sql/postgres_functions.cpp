@@ -7,10 +7,9 @@ namespace velmora::sql {
 QStringList postgresSupportFunctions()
 {
     QStringList s;
-    // Two programs opening the same company at once would replace the same functions
-    // concurrently, which PostgreSQL refuses; they take turns instead. The lock is the
-    // session's, released by the last statement or when the connection closes.
-    s << QStringLiteral("SELECT pg_advisory_lock(7354201)");
+    // The caller runs these in one transaction under an advisory lock: two programs
+    // opening the same company at once would replace the same functions concurrently,
+    // which PostgreSQL refuses.
     // Column types that let the schema reader tell Yes/No and Currency apart.
     s << QStringLiteral(R"SQL(DO $$ BEGIN
   BEGIN
@@ -341,7 +340,6 @@ BEGIN
   END IF;
   RETURN v;
 END $f$)SQL");
-    s << QStringLiteral("SELECT pg_advisory_unlock(7354201)");
     return s;
 }
 

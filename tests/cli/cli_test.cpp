@@ -1,0 +1,110 @@
+// velmora-cli as users and scripts call it: one result line, non-zero exit and one
+// line on standard error for bad input.
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+CliRun cli(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(VELMORA_CLI), args);
+    p.waitForFinished(120000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+QStringList args(const std::vector<const char*>& words)
+{
+    QStringList out;
+    for (const char* w : words)
+        out << QString::fromUtf8(w);
+    return out;
+}
+
+QString line(const QStringList& args)
+{
+    const CliRun r = cli(args);
+    EXPECT_EQ(r.code, 0) << args.join(QLatin1Char(' ')).toStdString() << ": " << r.err.toStdString();
+    return r.out.endsWith(QLatin1Char('\n')) ? r.out.chopped(1) : r.out;
+}
+
+} // namespace
+
+TEST(Cli, CommandsWithoutACompany)
+{
+    struct Case {
+        std::vector<const char*> words;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{"next-index", "000041"}, "000042"},
+        {{"next-index", "16F00041"}, "16F00042"},
+        {{"next-index", "9999", "4"}, "10000"},
+        {{"bank", "validate", "ES91 2100 0418 4502 0005 1332"}, "true"},
+        {{"bank", "validate", "ES92 2100 0418 4502 0005 1332"}, "false"},
+        {{"bank", "sepa-iban", "2100-0418-45-0200051332", "ES"}, "ES9121000418450200051332"},
+        {{"bank", "creditor-id", "B12345678", "ES", "000"}, "ES97000B12345678"},
+        {{"bank", "clean-sepa-text", "Peña & Cía <S.L.>"}, "Pena &amp; Cia &lt;S.L.&gt;"},
+        {{"round", "2.675", "2"}, "2.68"},
+        {{"round", "-2.5", "0"}, "-3"},
+        {{"round", "1.005", "2"}, "1.01"},
+        {{"round", "2.5", "0", "half-even"}, "2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(line(args(c.words)), QString::fromUtf8(c.expected)) << args(c.words).join(QLatin1Char(' ')).toStdString();
+
+    const std::vector<std::vector<const char*>> bads = {
+        {"round", "abc", "2"}, {"next-index"}, {"nonsense"}, {"sql", "/nonexistent", "SELECT 1"}};
+    for (const auto& words : bads) {
+        const QStringList bad = args(words);
+        const CliRun r = cli(bad);
+        EXPECT_NE(r.code, 0) << bad.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_FALSE(r.err.isEmpty());
+    }
+}
+
+TEST(Cli, ACompanyFromInitToBackup)
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.filePath(QStringLiteral("empresa"));
+    EXPECT_EQ(line({QStringLiteral("init"), dir, QStringLiteral("--demo")}), dir);
+    for (const char* f : {"cfg.ini", "DB.mdb", "idioma.mdb", "last.mdb"})
+        EXPECT_TRUE(QDir(dir).exists(QString::fromLatin1(f))) << f;
+    EXPECT_NE(cli({QStringLiteral("init"), dir}).code, 0); // never over an existing company
+
+    const QString rows = line({QStringLiteral("sql"), dir,
+                               QStringLiteral("SELECT ID_PAISES, Nombre FROM PAISES WHERE ID_PAISES IN ('ES', 'FR') ORDER BY ID_PAISES")});
+    EXPECT_EQ(rows, QStringLiteral("ID_PAISES\tNombre\nES\tEspaña\nFR\tFrancia"));
+    EXPECT_EQ(line({QStringLiteral("sql"), dir, QStringLiteral("UPDATE PAISES SET Nacionalidad = 'española' WHERE ID_PAISES = 'ES'")}),
+              QStringLiteral("1"));
+    EXPECT_EQ(line({QStringLiteral("sql"), dir, QStringLiteral("SELECT Nacionalidad FROM PAISES WHERE ID_PAISES = 'FR'")}),
+              QStringLiteral("Nacionalidad\n")); // NULL prints empty
+
+    const QString yy = QDate::currentDate().toString(QStringLiteral("yy"));
+    const QString next = line({QStringLiteral("invoicing-id"), dir, QStringLiteral("INGRESOS"), QStringLiteral("ID_INGRESOS"),
+                               QStringLiteral("FA")});
+    EXPECT_TRUE(next.startsWith(yy + QStringLiteral("FA"))) << next.toStdString();
+    EXPECT_EQ(line({QStringLiteral("invoicing-id"), dir, QStringLiteral("INGRESOS"), QStringLiteral("ID_INGRESOS"),
+                    QStringLiteral("Z")}),
+              yy + QStringLiteral("Z00001"));
+    EXPECT_EQ(line({QStringLiteral("next-id"), dir, QStringLiteral("CLIENTES"), QStringLiteral("ID_CLIENTES")}),
+              QStringLiteral("013"));
+    EXPECT_EQ(line({QStringLiteral("serie"), dir, yy + QStringLiteral("FA00003")}), QStringLiteral("A"));
+    EXPECT_EQ(line({QStringLiteral("bank"), QStringLiteral("swift"), dir, QStringLiteral("ES9121000418450200051332")}),
+              QStringLiteral("CAIXESBBXXX"));
+    EXPECT_EQ(line({QStringLiteral("localize"), dir, QStringLiteral("Aceptar"), QStringLiteral("English")}), QStringLiteral("OK"));
+    EXPECT_EQ(line({QStringLiteral("localize"), dir, QStringLiteral("Aceptar")}), QStringLiteral("Aceptar"));
+    EXPECT_GT(line({QStringLiteral("upgrade"), dir}).toInt(), 0);
+    EXPECT_EQ(line({QStringLiteral("backup"), dir}), QString()); // made by init today: nothing due
+}
