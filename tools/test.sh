@@ -8,7 +8,7 @@ BUILD=${VELMORA_BUILD_DIR:-build}
 # Compiler cache keyed on paths relative to the checkout, so another clone of the same
 # sources (CI's) reuses what this machine has already compiled.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_GUI=ON -DVELMORA_TESTS=ON -DVELMORA_BENCH=ON >/dev/null
 cmake --build "$BUILD" -j"$(nproc)"
 # The storage tests run on SQLite and on a real PostgreSQL server started here.
 VELMORA_TEST_PG=$(bash tools/pg-test-server.sh | tail -n 1)
