@@ -175,3 +175,47 @@ TEST_P(Storage, CopiesAreCompleteOrAbsent)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Storage, ::testing::Values("sqlite", "postgres"));
+
+#include <QElapsedTimer>
+#include <thread>
+
+TEST(SharedFile, TwoWritersTakeTurnsInsteadOfFailing)
+{
+    test::SqliteFixture first;
+    ASSERT_TRUE(first.db);
+    ASSERT_OK(first.db->execute(QStringLiteral("CREATE TABLE N (ID_N VARCHAR(10), PRIMARY KEY (ID_N))")));
+    const ConnectionSettings settings = first.db->settings();
+
+    Transaction held = first.db->transaction();
+    ASSERT_OK(first.db->execute(QStringLiteral("INSERT INTO N (ID_N) VALUES ('a')")));
+
+    // Another program on the same file: its write waits for ours instead of failing.
+    std::atomic<bool> done{false};
+    QString error;
+    qint64 waitedMs = 0;
+    std::thread other([&] {
+        auto second = Database::open(settings);
+        if (!second) {
+            error = second.error().message();
+            return;
+        }
+        QElapsedTimer t;
+        t.start();
+        Transaction tx = (*second)->transaction();
+        auto r = (*second)->execute(QStringLiteral("INSERT INTO N (ID_N) VALUES ('b')"));
+        Status c = r ? tx.commit() : Status(r.error());
+        waitedMs = t.elapsed();
+        if (!c)
+            error = c.error().message();
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(done.load());
+    ASSERT_OK(held.commit());
+    other.join();
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_GE(waitedMs, 250);
+    auto n = first.db->scalar(QStringLiteral("SELECT COUNT(*) FROM N"));
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->toInt(), 2);
+}
