@@ -8,8 +8,11 @@
 
 #include <QBuffer>
 #include <QFileDevice>
+#include <QHash>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace velmora::banking {
@@ -29,17 +32,42 @@ Error badInvoiceValue(const SepaInvoice& invoice, const QString& element, const 
 
 QByteArray utf8(const QString& s) { return s.toUtf8(); }
 
+// Whether RemoveSpanishChars would change `text` (most invoice numbers and many names
+// come through untouched, and a file may hold a million of them).
+bool needsBankCleaning(const QString& text)
+{
+    static const QString changed = QStringLiteral("ñÑçÇáéíóúÁÉÍÓÚàèìòùÀÈÌÒÙªº");
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        switch (c.unicode()) {
+        case u'*': case u'&': case u'<': case u'>': case u'"': case u'\'':
+            return true;
+        default:
+            return c.unicode() >= 0x80 && changed.contains(c);
+        }
+    });
+}
+
+bool needsEscaping(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == QLatin1Char('&') || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('"')
+            || c == QLatin1Char('\'');
+    });
+}
+
 // A name or free text as the file carries it: cleaned for bank files (RemoveSpanishChars
 // also escapes the XML specials) and cut without splitting an entity.
 QString bankText(const QString& text, int length)
 {
-    return cutEscaped(RemoveSpanishChars(withoutXmlInvalidChars(text)), length);
+    const QString valid = withoutXmlInvalidChars(text);
+    return cutEscaped(needsBankCleaning(valid) ? RemoveSpanishChars(valid) : valid, length);
 }
 
 // A value the program writes as it is stored (invoice number, mandate reference).
 QString plainText(const QString& text, int length)
 {
-    return xmlEscaped(qSEPALen(withoutXmlInvalidChars(text), length));
+    const QString cut = qSEPALen(withoutXmlInvalidChars(text), length);
+    return needsEscaping(cut) ? xmlEscaped(cut) : cut;
 }
 
 // The schema's IBAN format, and the ISO 13616 check digits: an account typed wrong is
@@ -52,7 +80,26 @@ bool acceptedIBAN(const QString& iban)
     return valid.ok() && *valid;
 }
 
-QString isoDate(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+// "yyyy-MM-dd", without the calendar machinery of QDate::toString (once per invoice).
+QByteArray isoDateBytes(const QDate& date)
+{
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
+    char text[16];
+    const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, m, d);
+    return QByteArray(text, n);
+}
+
+QString isoDate(const QDate& date) { return QString::fromLatin1(isoDateBytes(date)); }
+
+// amountText() for the checked, positive amounts of the transactions.
+QByteArray amountBytes(qint64 cents)
+{
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%lld.%02lld", static_cast<long long>(cents / 100),
+                                static_cast<long long>(cents % 100));
+    return QByteArray(text, n);
+}
 
 // Everything the file says about the creditor and the message, worked out once.
 struct Creditor {
@@ -65,6 +112,7 @@ struct Creditor {
     QString creationDateTime;
     qint64 seconds = 0;  // the clock reading of the identifiers
     QDateTime now;
+    QString nowText;     // "yyyy-MM-ddThh:mm:ss", for the generated mandate references
 };
 
 Result<Creditor> creditorOf(const SepaRequest& r)
@@ -72,6 +120,7 @@ Result<Creditor> creditorOf(const SepaRequest& r)
     Creditor c;
     c.now = r.now.isValid() ? r.now.toLocalTime() : QDateTime::currentDateTime();
     c.seconds = localSecondsSinceEpoch(c.now);
+    c.nowText = c.now.toString(QStringLiteral("yyyy-MM-dd'T'hh:mm:ss"));
 
     // The dialog's entry decides the Norma 58 variant: the same message, scheme CORE,
     // identifier prefixed "FSDD". A scheme field left at "Norma 58" with another entry
@@ -113,52 +162,56 @@ Result<Creditor> creditorOf(const SepaRequest& r)
     return c;
 }
 
-// The values of one transaction block.
-Result<SepaSlotValues> transactionValues(const SepaRequest& r, const Creditor& c, const SepaInvoice& inv,
-                                         qint64* cents)
+// What the check of an invoice works out that the writing needs again.
+struct CheckedInvoice {
+    qint64 cents = 0;
+    QByteArray iban;
+};
+
+// Whether bankText() of `text` leaves anything: RemoveSpanishChars only drops "*", and
+// every other character it keeps or replaces by something.
+bool hasBankText(const QString& text)
 {
-    SepaSlotValues v;
+    const QString kept = withoutXmlInvalidChars(text);
+    return std::any_of(kept.cbegin(), kept.cend(), [](QChar c) { return c != QLatin1Char('*'); });
+}
+
+// The stored mandate for a debit of a series, when the customer has one; otherwise the
+// customer code and the time of writing (always so for a one-off debit).
+QString mandateIdOf(const SepaRequest& r, const Creditor& c, const SepaInvoice& inv)
+{
+    if (r.sequenceType != SepaSequenceType::OOFF && !inv.mandateId.isEmpty())
+        return inv.mandateId;
+    return inv.customerId + c.nowText;
+}
+
+QDate signatureDateOf(const SepaRequest& r, const SepaInvoice& inv)
+{
+    if (r.sequenceType != SepaSequenceType::OOFF && inv.mandateDate.isValid())
+        return inv.mandateDate;
+    return inv.date;
+}
+
+// Everything about one invoice that the schema or the banks could refuse.
+Status checkInvoice(const SepaRequest& r, const Creditor& c, const SepaInvoice& inv, CheckedInvoice* checked)
+{
     if (!inv.date.isValid())
         return badInvoiceValue(inv, QStringLiteral("ReqdColltnDt"), QString());
-
-    const QString endToEnd = plainText(inv.number, 35);
-    if (endToEnd.isEmpty())
+    if (withoutXmlInvalidChars(inv.number).isEmpty())
         return badInvoiceValue(inv, QStringLiteral("EndToEndId"), inv.number);
-    v[size_t(SepaSlot::EndToEndId)] = utf8(endToEnd);
 
     const std::optional<qint64> amount = amountCents(inv.total);
     if (!amount || *amount < kMinDebitCents || *amount > kMaxDebitCents)
         return badInvoiceValue(inv, QStringLiteral("InstdAmt"), QString::number(inv.total, 'f', 2));
-    *cents = *amount;
-    v[size_t(SepaSlot::InstdAmt)] = utf8(amountText(*amount));
+    checked->cents = *amount;
 
-    // The mandate: the customer code and the time of writing for a one-off debit; the
-    // customer's stored mandate, when there is one, for a debit of a series.
-    QString mandateId = inv.customerId + c.now.toString(QStringLiteral("yyyy-MM-dd'T'hh:mm:ss"));
-    QDate signature = inv.date;
-    if (r.sequenceType != SepaSequenceType::OOFF) {
-        if (!inv.mandateId.isEmpty())
-            mandateId = inv.mandateId;
-        if (inv.mandateDate.isValid())
-            signature = inv.mandateDate;
-    }
-    const QString mandate = plainText(mandateId, 35);
-    if (mandate.isEmpty())
+    const QString mandateId = mandateIdOf(r, c, inv);
+    if (withoutXmlInvalidChars(mandateId).isEmpty())
         return badInvoiceValue(inv, QStringLiteral("MndtId"), mandateId);
-    v[size_t(SepaSlot::MndtId)] = utf8(mandate);
-    v[size_t(SepaSlot::DtOfSgntr)] = utf8(isoDate(signature));
-
-    const QString bic = qSEPALen(inv.bic, 11);
-    if (!isSchemaBIC(bic))
+    if (!isSchemaBIC(qSEPALen(inv.bic, 11)))
         return badInvoiceValue(inv, QStringLiteral("BIC"), inv.bic);
-    v[size_t(SepaSlot::BIC)] = utf8(bic);
-
-    const QString name = bankText(inv.name, 70);
-    if (name.isEmpty())
+    if (!hasBankText(inv.name))
         return badInvoiceValue(inv, QStringLiteral("Nm"), inv.name);
-    v[size_t(SepaSlot::Nm)] = utf8(name);
-
-    v[size_t(SepaSlot::Ustrd)] = utf8(bankText(inv.number.toUpper(), 140));
 
     // A customer whose country is not in PAISES is taken to be in the company's.
     const QString country = inv.countryCode.isEmpty() ? r.companyCountry : inv.countryCode;
@@ -168,8 +221,41 @@ Result<SepaSlotValues> transactionValues(const SepaRequest& r, const Creditor& c
     const QString debtorIban = qSEPALen(*iban, 34);
     if (!acceptedIBAN(debtorIban))
         return badInvoiceValue(inv, QStringLiteral("IBAN"), inv.account);
-    v[size_t(SepaSlot::IBAN)] = utf8(debtorIban);
-    return v;
+    checked->iban = debtorIban.toLatin1();
+    return Status::success();
+}
+
+// Debtor names as the file writes them. A customer's name comes back with every one of
+// its invoices, and cleaning it is the dearest step of a transaction.
+class NameCache {
+public:
+    const QByteArray& operator()(const QString& name)
+    {
+        auto it = m_names.constFind(name);
+        if (it != m_names.cend())
+            return *it;
+        if (m_names.size() >= kLimit)
+            m_names.clear();
+        return *m_names.insert(name, bankText(name, 70).toUtf8());
+    }
+
+private:
+    static constexpr qsizetype kLimit = 1 << 16;
+    QHash<QString, QByteArray> m_names;
+};
+
+// The values of one transaction block, of an invoice that passed checkInvoice().
+void transactionValues(const SepaRequest& r, const Creditor& c, const SepaInvoice& inv,
+                       const CheckedInvoice& checked, NameCache& names, SepaSlotValues& v)
+{
+    v[size_t(SepaSlot::EndToEndId)] = utf8(plainText(inv.number, 35));
+    v[size_t(SepaSlot::InstdAmt)] = amountBytes(checked.cents);
+    v[size_t(SepaSlot::MndtId)] = utf8(plainText(mandateIdOf(r, c, inv), 35));
+    v[size_t(SepaSlot::DtOfSgntr)] = isoDateBytes(signatureDateOf(r, inv));
+    v[size_t(SepaSlot::BIC)] = qSEPALen(inv.bic, 11).toLatin1();
+    v[size_t(SepaSlot::Nm)] = names(inv.name);
+    v[size_t(SepaSlot::Ustrd)] = utf8(bankText(inv.number.toUpper(), 140));
+    v[size_t(SepaSlot::IBAN)] = checked.iban;
 }
 
 // A run of invoices with the same date: one payment-information block.
@@ -182,6 +268,7 @@ struct Block {
 struct Plan {
     Creditor creditor;
     std::vector<Block> blocks;
+    std::vector<CheckedInvoice> invoices;
     qint64 cents = 0;
 };
 
@@ -194,13 +281,14 @@ Result<Plan> plan(const SepaRequest& r)
     Result<Creditor> creditor = creditorOf(r);
     if (!creditor)
         return creditor.error();
-    Plan p{std::move(creditor).value(), {}, 0};
+    Plan p{std::move(creditor).value(), {}, {}, 0};
+    p.invoices.resize(size_t(r.invoices.size()));
     QDate previous;
     for (qsizetype i = 0; i < r.invoices.size(); ++i) {
         const SepaInvoice& inv = r.invoices[i];
-        qint64 cents = 0;
-        if (Result<SepaSlotValues> v = transactionValues(r, p.creditor, inv, &cents); !v)
-            return v.error();
+        if (Status s = checkInvoice(r, p.creditor, inv, &p.invoices[size_t(i)]); !s)
+            return s.error();
+        const qint64 cents = p.invoices[size_t(i)].cents;
         if (p.blocks.empty() || inv.date != previous)
             p.blocks.push_back({i, 0, 0});
         previous = inv.date;
@@ -249,7 +337,7 @@ public:
     bool flush()
     {
         const bool ok = m_device.write(m_buffer) == m_buffer.size();
-        m_buffer.clear();
+        m_buffer.resize(0); // keeps the allocation for the next piece
         return ok;
     }
 
@@ -292,6 +380,8 @@ Result<SepaFileSummary> writeSepaDirectDebit(const SepaRequest& r, QIODevice& de
     block[size_t(SepaSlot::Id)] = utf8(c.identifier);
     block[size_t(SepaSlot::BIC)] = utf8(c.bic);
     static const QByteArray closeBlock = QByteArray("</PmtInf>") + kLineEnd;
+    SepaSlotValues transaction;
+    NameCache names;
 
     for (const Block& b : p.blocks) {
         const SepaInvoice& first = r.invoices[b.first];
@@ -303,11 +393,8 @@ Result<SepaFileSummary> writeSepaDirectDebit(const SepaRequest& r, QIODevice& de
         block[size_t(SepaSlot::ReqdColltnDt)] = utf8(isoDate(first.date));
         payment.render(out.buffer(), block);
         for (qsizetype i = b.first; i < b.first + b.count; ++i) {
-            qint64 cents = 0;
-            Result<SepaSlotValues> v = transactionValues(r, c, r.invoices[i], &cents);
-            if (!v) // the plan accepted every invoice already
-                return v.error();
-            transactionBlock().render(out.buffer(), *v);
+            transactionValues(r, c, r.invoices[i], p.invoices[size_t(i)], names, transaction);
+            transactionBlock().render(out.buffer(), transaction);
             if (!out.flushIfFull())
                 return writeFailed();
         }

@@ -34,9 +34,13 @@ SepaRequest request(int invoices, int dates)
         SepaInvoice inv;
         inv.number = QStringLiteral("24FA%1").arg(i, 7, 10, QLatin1Char('0'));
         inv.date = QDate(2020, 1, 1).addDays(i / perDate);
-        inv.customerId = QStringLiteral("%1").arg(i % 5000, 6, 10, QLatin1Char('0'));
-        inv.name = names[i % names.size()];
-        inv.account = (i % 2) ? QStringLiteral("ES7921000813610123456789") : QStringLiteral("2100 0418 45 0200051332");
+        // 5,000 customers, each with a name and account of its own; half the accounts
+        // are stored as a CCC, so that the IBAN is computed.
+        const int customer = i % 5000;
+        inv.customerId = QStringLiteral("%1").arg(customer, 6, 10, QLatin1Char('0'));
+        inv.name = names[customer % names.size()] + QLatin1Char(' ') + inv.customerId;
+        inv.account = (customer % 2) ? QStringLiteral("ES7921000813610123456789")
+                                     : QStringLiteral("2100 0418 45 02000%1").arg(customer, 5, 10, QLatin1Char('0'));
         inv.bic = QStringLiteral("CAIXESBBXXX");
         inv.total = 10.0 + (i % 1000) * 1.01;
         inv.countryCode = QStringLiteral("ES");
