@@ -70,6 +70,35 @@ void BM_SepaFile(benchmark::State& state)
     state.counters["MB"] = double(QFile(path).size()) / 1e6;
     state.counters["invoices/s"] = benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
 }
+// A device that takes every byte and keeps none.
+class DiscardDevice : public QIODevice {
+public:
+    DiscardDevice() { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 len) override { return len; }
+};
+
+// The writer's own cost, without the disk: the same file handed to a device that
+// discards it (a file of a million invoices is close to 900 MB, and the kernel's
+// write-back of that much dirty data is what the file variant measures beyond this).
+void BM_SepaStream(benchmark::State& state)
+{
+    const SepaRequest r = request(int(state.range(0)), 1000);
+    for (auto _ : state) {
+        DiscardDevice device;
+        auto written = writeSepaDirectDebit(r, device);
+        if (!written.ok()) {
+            state.SkipWithError(written.error().message().toStdString().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(written->totalCents);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_SepaStream)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN)->Iterations(3);
+
 BENCHMARK(BM_SepaFile)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN)->Iterations(3);
 
 } // namespace
