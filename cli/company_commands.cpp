@@ -11,6 +11,7 @@
 #include "data/schema/builtin_steps.h"
 #include "data/schema/demo_data.h"
 #include "data/services/company_files.h"
+#include "data/services/ini_file.h"
 #include "data/services/schema_upgrade.h"
 
 #include <QDateTime>
@@ -62,17 +63,37 @@ int printResult(const Io& io, const Result<QString>& r)
 }
 
 const CommandRegistration init{{
-    QStringLiteral("init"), QStringLiteral("DIR [--demo]"),
+    QStringLiteral("init"), QStringLiteral("DIR [--demo] [--connection STRING]"),
     [](const QStringList& args, const Io& io) {
         QStringList rest = args;
         const bool demo = rest.removeAll(QStringLiteral("--demo")) > 0;
+        QString connection;
+        const qsizetype at = rest.indexOf(QStringLiteral("--connection"));
+        if (at >= 0) {
+            if (at + 1 >= rest.size())
+                return io.fail(QStringLiteral("usage: init DIR [--demo] [--connection STRING]"));
+            connection = rest[at + 1];
+            rest.remove(at, 2);
+        }
         if (rest.size() != 1)
-            return io.fail(QStringLiteral("usage: init DIR [--demo]"));
+            return io.fail(QStringLiteral("usage: init DIR [--demo] [--connection STRING]"));
         const QString dir = QDir::cleanPath(QFileInfo(rest[0]).absoluteFilePath());
         if (QFileInfo::exists(QDir(dir).filePath(QStringLiteral("cfg.ini"))))
             return io.fail(QStringLiteral("%1 already holds a company (cfg.ini exists)").arg(dir));
         if (!QDir().mkpath(dir))
             return io.fail(QStringLiteral("cannot create the folder %1").arg(dir));
+        if (!connection.isEmpty()) {
+            // A company on a server: the folder keeps cfg.ini, translations and files;
+            // the tables are made on the server by the same first start.
+            if (auto cs = ConnectionSettings::parse(connection, dir); !cs)
+                return failWith(io, cs.error());
+            if (Status s = writeDefaultCfgIni(dir); !s)
+                return failWith(io, s.error());
+            IniFile cfg = IniFile::load(QDir(dir).filePath(QStringLiteral("cfg.ini")));
+            cfg.setValue(QStringLiteral("Server"), QStringLiteral("ConnectionString"), connection);
+            if (Status s = cfg.save(); !s)
+                return failWith(io, s.error());
+        }
         // The same start as the program's first one, without windows.
         DataModuleMain dm;
         HeadlessHost host;

@@ -108,3 +108,42 @@ TEST(Cli, ACompanyFromInitToBackup)
     EXPECT_GT(line({QStringLiteral("upgrade"), dir}).toInt(), 0);
     EXPECT_EQ(line({QStringLiteral("backup"), dir}), QString()); // made by init today: nothing due
 }
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUuid>
+
+TEST(Cli, ACompanyOnAPostgreSQLServer)
+{
+    const QString server = qEnvironmentVariable("VELMORA_TEST_PG");
+    if (server.isEmpty())
+        GTEST_SKIP() << "VELMORA_TEST_PG is not set";
+    // A database of its own, so that the company's tables meet no other test's.
+    const QString name = QStringLiteral("velmora_cli_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("admin"));
+        admin.setHostName(QStringLiteral("127.0.0.1"));
+        admin.setDatabaseName(QStringLiteral("velmora_test"));
+        admin.setUserName(QStringLiteral("velmora"));
+        admin.setPassword(QStringLiteral("velmora"));
+        ASSERT_TRUE(admin.open());
+        QSqlQuery(admin).exec(QStringLiteral("CREATE DATABASE ") + name);
+    }
+    QString connection = server;
+    connection.replace(QStringLiteral("Database=velmora_test"), QStringLiteral("Database=") + name);
+    QTemporaryDir tmp;
+    const QString dir = tmp.filePath(QStringLiteral("empresa"));
+    EXPECT_EQ(line({QStringLiteral("init"), dir, QStringLiteral("--demo"), QStringLiteral("--connection"), connection}), dir);
+    EXPECT_FALSE(QDir(dir).exists(QStringLiteral("DB.mdb")));
+    EXPECT_TRUE(QDir(dir).exists(QStringLiteral("last.mdb"))); // the daily copy of the server's company
+    EXPECT_EQ(line({QStringLiteral("sql"), dir, QStringLiteral("SELECT COUNT(*) AS N FROM PROVINCIAS")}),
+              QStringLiteral("N\n52"));
+    EXPECT_EQ(line({QStringLiteral("next-id"), dir, QStringLiteral("CLIENTES"), QStringLiteral("ID_CLIENTES")}),
+              QStringLiteral("013"));
+    {
+        QSqlDatabase admin = QSqlDatabase::database(QStringLiteral("admin"));
+        QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE ") + name);
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("admin"));
+}
