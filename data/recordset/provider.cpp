@@ -140,9 +140,9 @@ void markKeys(FieldDefs& defs, const QStringList& given, const QStringList& prim
 // Loads the lines of every row of `store` for the details of one level.
 Status loadDetails(Database& db, FieldDefs& defs, RecordStore& store, const std::vector<DetailSpec>& details)
 {
-    for (const DetailSpec& spec : details) {
-        FieldDef nd = FieldDef::nestedField(spec.fieldName, {}, spec.masterFields, spec.detailFields);
-        const TableInfo info = tableInfo(db, spec.table);
+    for (const DetailSpec& detail : details) {
+        FieldDef nd = FieldDef::nestedField(detail.fieldName, {}, detail.masterFields, detail.detailFields);
+        const TableInfo info = tableInfo(db, detail.table);
         // The structure, even without master records: the query with every parameter null.
         QVariantMap nullParams;
         for (const FieldDef& d : defs)
@@ -152,31 +152,31 @@ Status loadDetails(Database& db, FieldDefs& defs, RecordStore& store, const std:
             if (haveDefs)
                 return;
             nd.nested = defsFromRecord(q.record(), info);
-            markKeys(nd.nested, spec.keyFields, info.primaryKey);
+            markKeys(nd.nested, detail.keyFields, info.primaryKey);
             haveDefs = true;
         };
         if (store.rows.isEmpty()) {
-            Result<QSqlQuery> q = db.select(spec.sql, nullParams);
+            Result<QSqlQuery> q = db.select(detail.sql, nullParams);
             if (!q)
                 return q.error();
             makeDefs(*q);
         }
         for (Row& row : store.rows) {
-            Result<QSqlQuery> q = db.select(spec.sql, rowParams(defs, row));
+            Result<QSqlQuery> q = db.select(detail.sql, rowParams(defs, row));
             if (!q)
                 return q.error();
             makeDefs(*q);
             auto lines = std::make_shared<RecordStore>();
             if (Status s = readRows(*q, nd.nested, *lines); !s)
                 return s;
-            if (Status s = loadDetails(db, nd.nested, *lines, spec.details); !s)
+            if (Status s = loadDetails(db, nd.nested, *lines, detail.details); !s)
                 return s;
             row.values.append(QVariant());
             row.nested.push_back(std::move(lines));
         }
-        if (!spec.details.empty() && store.rows.isEmpty()) {
+        if (!detail.details.empty() && store.rows.isEmpty()) {
             RecordStore none;
-            if (Status s = loadDetails(db, nd.nested, none, spec.details); !s)
+            if (Status s = loadDetails(db, nd.nested, none, detail.details); !s)
                 return s;
         }
         defs.push_back(std::move(nd));

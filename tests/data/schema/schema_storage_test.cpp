@@ -163,9 +163,9 @@ TEST_F(SchemaStorage, StepsApplyOneByOneAndGiveEveryTableAndColumn)
         QHash<QString, sql::ColumnInfo> byName;
         for (const sql::ColumnInfo& c : schema.columns(table))
             byName.insert(c.name, c);
-        for (const QString& spec : QString::fromUtf8(tc.columns).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            const QString name = spec.section(QLatin1Char(':'), 0, 0);
-            const QString type = spec.section(QLatin1Char(':'), 1);
+        for (const QString& column : QString::fromUtf8(tc.columns).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString name = column.section(QLatin1Char(':'), 0, 0);
+            const QString type = column.section(QLatin1Char(':'), 1);
             ASSERT_TRUE(byName.contains(name)) << tc.table << "." << name.toStdString();
             const sql::ColumnInfo& c = byName.value(name);
             EXPECT_EQ(int(c.kind), int(kindOf(type.at(0)))) << tc.table << "." << name.toStdString();
@@ -181,10 +181,10 @@ TEST_F(SchemaStorage, StepsApplyOneByOneAndGiveEveryTableAndColumn)
         for (const auto& c : schema.columns(QString::fromLatin1(t) + QStringLiteral("_DATOS")))
             lines.insert(c.name, c);
         for (const auto& [cols, map] : {std::pair{kHeader, &header}, std::pair{kLines, &lines}})
-            for (const QString& spec : QString::fromLatin1(cols).split(QLatin1Char(' '))) {
-                const QString name = spec.section(QLatin1Char(':'), 0, 0);
+            for (const QString& column : QString::fromLatin1(cols).split(QLatin1Char(' '))) {
+                const QString name = column.section(QLatin1Char(':'), 0, 0);
                 ASSERT_TRUE(map->contains(name)) << t << ": " << name.toStdString();
-                EXPECT_EQ(int(map->value(name).kind), int(kindOf(spec.section(QLatin1Char(':'), 1).at(0))))
+                EXPECT_EQ(int(map->value(name).kind), int(kindOf(column.section(QLatin1Char(':'), 1).at(0))))
                     << t << ": " << name.toStdString();
             }
     }
