@@ -1,4 +1,8 @@
-// velmora-cli script FILE [DIR]          runs the main block; WriteLn goes to stdout
+// velmora-cli script FILE [DIR]          runs the main block; WriteLn goes to stdout.
+//                                        With DIR, the company of that data folder is
+//                                        opened first (its connection, configuration,
+//                                        translations and lookup lists) and the
+//                                        script sees the data module's queries.
 // velmora-cli script run FILE [FUNCTION [ARG]]
 //                                        the main block, or one function whose result
 //                                        is printed on the last line
@@ -6,7 +10,10 @@
 // with 1 (compile) or 2 (run time).
 
 #include "cli/command.h"
+#include "cli/company.h"
+#include "data/localization/shown_text.h"
 #include "script/convert.h"
+#include "script/data_module_binding.h"
 #include "script/qscript.h"
 
 #include <QFileInfo>
@@ -30,8 +37,20 @@ int report(const Io& io, const script::ScriptError& e)
 int runScript(const QString& file, const QString& dataFolder, const QString& function, const QString* argument, const Io& io)
 {
     if (!QFileInfo::exists(file) && (dataFolder.isEmpty() || !QFileInfo::exists(dataFolder + QLatin1Char('/') + file)))
-        return io.fail(QStringLiteral("No se encuentra el archivo %1").arg(file));
-    TQScript host(TQScript::globalEnvironment(), dataFolder);
+        return io.fail(Error(VTEXT("No se encuentra el archivo %1."), {file}).message());
+    // The data module lives as long as the run; its binding goes with it.
+    DataModuleMain dm;
+    if (!dataFolder.isEmpty()) {
+        if (Status s = openCompany(dm, dataFolder); !s)
+            return io.fail(s.error().message());
+        const QString idioma = dm.dataFile(QStringLiteral("idioma.mdb"));
+        if (QFileInfo::exists(idioma))
+            (void)dm.openTranslations(idioma); // without it texts stay in Spanish
+        if (Status s = dm.openLookupQueries(); !s)
+            return io.fail(s.error().message());
+        script::registerDataModule(TQScript::globalEnvironment(), dm);
+    }
+    TQScript host(TQScript::globalEnvironment(), dataFolder.isEmpty() ? QString() : dm.sPath);
     host.interpreter().setOutput([&io](const QString& text) {
         io.out << text;
         io.out.flush();

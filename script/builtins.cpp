@@ -5,8 +5,10 @@
 #include "data/banking/bank_text.h"
 #include "data/banking/decimal_round.h"
 #include "data/banking/iban.h"
+#include "data/localization/shown_text.h"
 #include "script/classes.h"
 #include "script/convert.h"
+#include "script/dataset_classes.h"
 #include "script/errors.h"
 #include "script/qscript.h"
 #include "script/runtime.h"
@@ -27,11 +29,11 @@ template <class F>
 const F& need(const F& fn, const char* name)
 {
     if (!fn)
-        raise(QStringLiteral("EScriptError"), QStringLiteral("%1: servicio no disponible").arg(QLatin1String(name)));
+        raiseError(Error(VTEXT("%1: servicio no disponible."), {QLatin1String(name)}), QStringLiteral("EScriptError"));
     return fn;
 }
 
-[[noreturn]] void fail(const Error& e) { raise(QStringLiteral("Exception"), e.message()); }
+[[noreturn]] void fail(const Error& e) { raiseError(e, QStringLiteral("Exception")); }
 
 QString dataFolder()
 {
@@ -106,7 +108,14 @@ void registerProgramFunctions(Environment& env)
         return S(need(scriptServices().currentValue, "qGetCurrentValue")(a[0].deref(), a[1].str()));
     });
     add("function qGetXMLData(pDS: TDataSet; sXML: string): string", [](Runtime&, Value* a, int) {
-        return S(need(scriptServices().xmlData, "qGetXMLData")(a[0].deref(), a[1].str()));
+        DataSetObject* ds = dataSetObject(a[0]);
+        if (!ds)
+            raise(QStringLiteral("EAccessViolation"), QStringLiteral("qGetXMLData: the data set is nil"));
+        if (Status s = ds->recordSet().setXmlData(a[1].str()); !s.ok())
+            raiseError(s.error());
+        ds->fieldsByName.clear();
+        ds->fieldsByIndex.clear();
+        return S(ds->recordSet().xmlData());
     });
     add("function qSignXMLFile(sFileIn, sFileOut: string): string", [](Runtime&, Value* a, int) {
         const auto r = need(scriptServices().signXmlFile, "qSignXMLFile")(a[0].str(), a[1].str());
@@ -141,6 +150,7 @@ void registerProgramFunctions(Environment& env)
     });
     // libqext.so from the data folder: int qFunction(const char16_t*, const char16_t*).
     add("function qExtFunction(sFunction, sParams: string): string", [](Runtime&, Value* a, int) {
+        BusyScope busy;
         const QString folder = dataFolder();
         if (folder.isEmpty())
             return Value();
@@ -155,48 +165,30 @@ void registerProgramFunctions(Environment& env)
         lib.unload();
         return Value();
     });
-    add("function qFillVars(pDS: TDataSet; sText: string): string", [](Runtime& rt, Value* a, int) {
-        const Value& ds = a[0].deref();
-        if (ds.t != VT::Object || !ds.h)
-            return a[1];
-        // Any object with FieldCount and Fields[i] (FieldName, DisplayText) will do.
-        auto* o = ds.as<ObjectBase>();
-        const PropertyInfo* count = o->cls->findProperty(QStringLiteral("fieldcount"));
-        const PropertyInfo* fields = o->cls->findProperty(QStringLiteral("fields"));
-        if (!count || !fields)
+    add("function qFillVars(pDS: TDataSet; sText: string): string", [](Runtime&, Value* a, int) {
+        DataSetObject* ds = dataSetObject(a[0]);
+        if (!ds)
             return a[1];
         struct Src : FieldSource {
-            Runtime& rt;
-            ObjectBase* o;
-            const PropertyInfo* count;
-            const PropertyInfo* fields;
-            Src(Runtime& r, ObjectBase* ob, const PropertyInfo* c, const PropertyInfo* f) : rt(r), o(ob), count(c), fields(f) {}
-            Value field(int i) const
-            {
-                const Value idx = Value::integer(i);
-                return fields->get(rt, o, &idx, 1);
-            }
-            QString prop(int i, const char* name) const
-            {
-                const Value f = field(i);
-                auto* fo = f.deref().as<ObjectBase>();
-                if (!fo)
-                    return {};
-                const PropertyInfo* p = fo->cls->findProperty(QString::fromLatin1(name));
-                return p ? varToStr(p->get(rt, fo, nullptr, 0), rt.fs) : QString();
-            }
-            int fieldCount() const override { return int(toInt(count->get(rt, o, nullptr, 0), rt.fs)); }
-            QString fieldName(int i) const override { return prop(i, "fieldname"); }
-            QString fieldText(int i) const override { return prop(i, "asstring"); }
-        } src(rt, o, count, fields);
+            recordset::RecordSet& rs;
+            explicit Src(recordset::RecordSet& r) : rs(r) {}
+            int fieldCount() const override { return rs.fieldCount(); }
+            QString fieldName(int i) const override { return rs.field(i)->fieldName(); }
+            QString fieldText(int i) const override { return rs.field(i)->asString(); }
+        } src(ds->recordSet());
         return S(FillVars(src, a[1].str()));
     });
     add("function qGetInetURL(sURL, sFile, sEncoding: string): string", [](Runtime&, Value* a, int) {
-        return S(need(scriptServices().getInetUrl, "qGetInetURL")(a[0].str(), a[1].str(), a[2].str()));
+        BusyScope busy;
+        const auto r = need(scriptServices().getInetUrl, "qGetInetURL")(a[0].str(), a[1].str(), a[2].str());
+        if (!r.ok())
+            fail(r.error());
+        return S(*r);
     });
     // Empty mode: open through the desktop (xdg-open) and give a shell-like code
     // (42 started, 2 failed). Otherwise start the program and wait for it.
     add("function qCmdExec(sFile, sParams, sDir: string; nShow: integer; sMode: string = ''): integer", [](Runtime&, Value* a, int) {
+        BusyScope busy;
         const QString file = a[0].str(), params = a[1].str(), dir = a[2].str();
         if (a[4].str().isEmpty()) {
             const bool ok = QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{file}, dir);

@@ -1,6 +1,7 @@
 #include "script/qscript.h"
 
 #include "script/convert.h"
+#include "script/dataset_classes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,13 +23,33 @@ ScriptServices& scriptServices()
     return services;
 }
 
+BusyScope::BusyScope()
+{
+    if (const auto& busy = scriptServices().busy)
+        busy(true);
+}
+
+BusyScope::~BusyScope()
+{
+    if (const auto& busy = scriptServices().busy)
+        busy(false);
+}
+
+std::shared_ptr<Environment> TQScript::newEnvironment()
+{
+    // Classes first, then the program's functions (their declarations name them).
+    auto e = Environment::standard();
+    registerDataSetClasses(*e, [] {
+        const auto& db = scriptServices().database;
+        return db ? db() : nullptr;
+    });
+    registerProgramFunctions(*e);
+    return e;
+}
+
 std::shared_ptr<Environment> TQScript::globalEnvironment()
 {
-    static const std::shared_ptr<Environment> env = [] {
-        auto e = Environment::standard();
-        registerProgramFunctions(*e);
-        return e;
-    }();
+    static const std::shared_ptr<Environment> env = newEnvironment();
     return env;
 }
 

@@ -12,6 +12,10 @@
 #include <memory>
 #include <optional>
 
+namespace velmora {
+class Database;
+}
+
 namespace velmora::script {
 
 // Text markers: every "[" + field name + "]" (case-sensitive) replaced by the
@@ -37,11 +41,22 @@ struct ScriptServices {
     std::function<QString(const QString& s)> removeSpanishChars;
     std::function<QString(const QString& ccc, const QString& country)> sepaIban;
     std::function<QString(const QString& nif, const QString& country, const QString& suffix)> sepaBic;
-    std::function<QString(const QString& url, const QString& file, const QString& encoding)> getInetUrl;
+    std::function<Result<QString>(const QString& url, const QString& file, const QString& encoding)> getInetUrl;
     std::function<QString(const Value& formList, const QString& field)> currentValue;
     std::function<Value(const Value& image)> imageCanvas;
-    std::function<QString(const Value& dataSet, const QString& xml)> xmlData;
     std::function<QString()> dataFolder;
+    // The company's connection, for the queries scripts create (TADOQuery.Create).
+    std::function<Database*()> database;
+    // The hour-glass while a slow function runs (qGetInetURL, qCmdExec, qExtFunction).
+    std::function<void(bool on)> busy;
+};
+
+// Shows the busy indicator for its lifetime when the program installed one.
+struct BusyScope {
+    BusyScope();
+    ~BusyScope();
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
 };
 
 ScriptServices& scriptServices();
@@ -54,6 +69,9 @@ public:
     // The environment of every host: standard library, program functions, and
     // what the data module registers (its queries) when it starts.
     static std::shared_ptr<Environment> globalEnvironment();
+    // A new environment like the global one (standard library, record set classes,
+    // program functions) without the data module's objects.
+    static std::shared_ptr<Environment> newEnvironment();
 
     explicit TQScript(std::shared_ptr<Environment> parent = globalEnvironment(), QString dataFolder = {});
 

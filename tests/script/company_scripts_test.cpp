@@ -1,0 +1,82 @@
+// Scripts run against a company: a fresh demo company per program of
+// tests/script/company, its data module registered in the script environment, and
+// ClientDataSetClientes (the customers read through a provider, as a list window
+// holds them) added to the program. Expectations are written in the files as for
+// the language corpus.
+
+#include "corpus.h"
+#include "data/data_module.h"
+#include "data/recordset/provider.h"
+#include "data/schema/builtin_steps.h"
+#include "data/schema/demo_data.h"
+#include "data/services/company_files.h"
+#include "data/services/schema_upgrade.h"
+#include "script/data_module_binding.h"
+#include "script/dataset_classes.h"
+#include "script/qscript.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using namespace velmora::script;
+using namespace velmora::script::testing;
+
+namespace {
+
+struct ScriptCompany {
+    QTemporaryDir dir;
+    DataModuleMain dm;
+    std::shared_ptr<Environment> env = TQScript::newEnvironment();
+
+    ScriptCompany()
+    {
+        dm.sPath = dir.path();
+        EXPECT_TRUE(ensureDatabaseFile(dir.filePath(QStringLiteral("DB.mdb"))).ok());
+        EXPECT_TRUE(dm.openConnection(QStringLiteral("Data Source=DB.mdb")).ok());
+        auto up = applyUpgradeRows(*dm.connection(), builtinVersionSteps());
+        EXPECT_TRUE(up.ok()) << (up.ok() ? std::string() : up.error().message().toStdString());
+        Status demo = insertDemoData(*dm.connection(), QDate(2026, 6, 15));
+        EXPECT_TRUE(demo.ok()) << (demo.ok() ? std::string() : demo.error().message().toStdString());
+        EXPECT_TRUE(dm.QueryConfiguracion().open(*dm.connection()).ok());
+        EXPECT_TRUE(dm.openLookupQueries().ok());
+        EXPECT_TRUE(ensureIdiomaFile(dir.path()).ok());
+        EXPECT_TRUE(dm.openTranslations(dir.filePath(QStringLiteral("idioma.mdb"))).ok());
+        registerDataModule(env, dm);
+    }
+};
+
+class CompanyScripts : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CompanyScripts, OutputMatchesExpectation)
+{
+    const CorpusCase c = readCase(GetParam());
+    ASSERT_FALSE(c.expectedOutput.isEmpty() && c.expectedError.isEmpty()) << "no expectation in " << GetParam();
+    ScriptCompany company;
+
+    recordset::RecordSet clientes;
+    clientes.setName(QStringLiteral("ClientDataSetClientes"));
+    recordset::Provider provider(*company.dm.connection(), QStringLiteral("CLIENTES"));
+    ASSERT_TRUE(provider.open(clientes, QStringLiteral("SELECT * FROM CLIENTES ORDER BY ID_CLIENTES")).ok());
+    Value cds = wrapRecordSet(*company.env, &clientes);
+    dataSetObject(cds)->applyUpdates = [&] { return provider.applyUpdates(clientes); };
+
+    TQScript host(company.env, company.dm.sPath);
+    QString out;
+    host.interpreter().setOutput([&out](const QString& t) { out += t; });
+    host.AddObject(QStringLiteral("ClientDataSetClientes"), cds);
+    QString error;
+    if (!host.CompileScript(c.path)) {
+        error = host.interpreter().lastError().text();
+    } else if (!host.ExecScript().ok()) {
+        error = host.interpreter().lastError().text();
+    }
+    EXPECT_EQ(out.toStdString(), c.expectedOutput.toStdString());
+    EXPECT_EQ(error.toStdString(), c.expectedError.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Company, CompanyScripts, ::testing::ValuesIn(corpusFiles("company")),
+                         [](const auto& info) { return caseName(info.param); });
+
+} // namespace
