@@ -1,0 +1,77 @@
+// velmora-cli script FILE DIR on a company made by velmora-cli init --demo: the
+// script reads the company's tables; errors give "line:column: message" on
+// standard error and exit 1 (compile) or 2 (run time). `script run` still calls a
+// function of a script without a company.
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliRun {
+    int code = -1;
+    QString out, err;
+};
+
+CliRun cli(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(VELMORA_CLI), args);
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+QString write(const QTemporaryDir& dir, const char* name, const char* text)
+{
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(text);
+    return path;
+}
+
+TEST(CliScript, RunsAgainstACompanyAndReportsErrors)
+{
+    QTemporaryDir dir;
+    const QString company = dir.filePath(QStringLiteral("empresa"));
+    ASSERT_EQ(cli({QStringLiteral("init"), company, QStringLiteral("--demo")}).code, 0);
+
+    const QString ok = write(dir, "ok.pas",
+                             "begin\n"
+                             "  QR1.SQL.Text := 'SELECT COUNT(*) AS N FROM CLIENTES';\n"
+                             "  QR1.Open;\n"
+                             "  WriteLn(QR1.FieldByName('N').AsInteger > 0, ' ', QueryClientes.Active);\n"
+                             "  WriteLn(QueryConfiguracion.FieldByName('EtiquetaIVA').AsString);\n"
+                             "end.\n");
+    CliRun r = cli({QStringLiteral("script"), ok, company});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.toStdString(), "TRUE TRUE\nIVA\n");
+
+    const QString bad = write(dir, "bad.pas", "begin\n  QR1.FieldByName('X').AsString;\nend.\n");
+    r = cli({QStringLiteral("script"), bad, company});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err.toStdString(), "2:3: QR1: no se encuentra el campo 'X'.\n");
+
+    const QString syntax = write(dir, "syntax.pas", "begin\n  WriteLn(1\nend.\n");
+    r = cli({QStringLiteral("script"), syntax, company});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("3:1: "))) << r.err.toStdString();
+
+    // Without a company the data module's objects are unknown names.
+    r = cli({QStringLiteral("script"), ok});
+    EXPECT_EQ(r.code, 1);
+
+    r = cli({QStringLiteral("script"), ok, dir.filePath(QStringLiteral("no-company"))});
+    EXPECT_NE(r.code, 0);
+    EXPECT_TRUE(r.out.isEmpty());
+
+    const QString fn = write(dir, "fn.pas", "function Doble(s: string): string; begin Result := s + s; end;\n");
+    r = cli({QStringLiteral("script"), QStringLiteral("run"), fn, QStringLiteral("Doble"), QStringLiteral("ab")});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out.toStdString(), "abab\n");
+}
+
+} // namespace
