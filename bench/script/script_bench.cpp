@@ -1,8 +1,13 @@
 // The same five programs in our interpreter and in Lua 5.4. Each benchmark runs
 // our program and reports `lua_ratio`: our time over the best of three runs of
 // `lua5.4` on the twin program (process start-up included, a millisecond or two).
+// The record-set walk runs twice: over a bare host object (the interpreter's own
+// cost) and over a real client dataset through TClientDataSet/TField, where Edit
+// and the implicit Post of Next are part of the work.
 
+#include "data/recordset/record_set.h"
 #include "script/convert.h"
+#include "script/dataset_classes.h"
 #include "script/object.h"
 #include "script/qscript.h"
 
@@ -89,16 +94,37 @@ std::shared_ptr<Environment> benchEnvironment()
     return env;
 }
 
-void runProgram(benchmark::State& state, const char* name)
+void runProgram(benchmark::State& state, const char* name, const char* luaName = nullptr, bool realDataSet = false)
 {
     static const auto env = benchEnvironment();
-    Interpreter in(env);
+    static const auto programEnv = TQScript::newEnvironment();
+    Interpreter in(realDataSet ? programEnv : env);
     QString out;
     in.setOutput([&out](const QString& t) { out += t; });
-    auto* data = new BenchData(env->findClass(QStringLiteral("TBenchDataSet")));
-    for (int i = 1; i <= 10000; ++i)
-        data->rows.push_back({double(i % 7 + 1), (i % 13) * 1.5, 0});
-    in.addObject(QStringLiteral("DataSet"), Value::heap(VT::Object, data));
+    velmora::recordset::RecordSet records;
+    if (realDataSet) {
+        using velmora::recordset::FieldDef;
+        using velmora::recordset::FieldKind;
+        records.setName(QStringLiteral("DataSet"));
+        (void)records.setFieldDefs({FieldDef::make(QStringLiteral("Cantidad"), FieldKind::Float),
+                                    FieldDef::make(QStringLiteral("Precio"), FieldKind::Float),
+                                    FieldDef::make(QStringLiteral("Importe"), FieldKind::Float)});
+        (void)records.createDataSet();
+        for (int i = 1; i <= 10000; ++i) {
+            (void)records.append();
+            (void)records.field(0)->setAsFloat(double(i % 7 + 1));
+            (void)records.field(1)->setAsFloat((i % 13) * 1.5);
+            (void)records.field(2)->setAsFloat(0);
+            (void)records.post();
+        }
+        records.mergeChangeLog();
+        in.addObject(QStringLiteral("DataSet"), wrapRecordSet(*programEnv, &records));
+    } else {
+        auto* data = new BenchData(env->findClass(QStringLiteral("TBenchDataSet")));
+        for (int i = 1; i <= 10000; ++i)
+            data->rows.push_back({double(i % 7 + 1), (i % 13) * 1.5, 0});
+        in.addObject(QStringLiteral("DataSet"), Value::heap(VT::Object, data));
+    }
     if (in.compile(programText(name, "pas")) != ScriptResult::Ok) {
         state.SkipWithError(in.lastError().text().toUtf8().constData());
         return;
@@ -114,7 +140,7 @@ void runProgram(benchmark::State& state, const char* name)
         ++runs;
     }
     const double ours = total.nsecsElapsed() / 1e9 / double(std::max<int64_t>(runs, 1));
-    const double lua = luaSeconds(name);
+    const double lua = luaSeconds(luaName ? luaName : name);
     if (lua > 0)
         state.counters["lua_ratio"] = ours / lua;
 }
@@ -123,12 +149,14 @@ void BM_Fibonacci(benchmark::State& s) { runProgram(s, "fib"); }
 void BM_FloatLoop(benchmark::State& s) { runProgram(s, "floats"); }
 void BM_StringBuilding(benchmark::State& s) { runProgram(s, "strings"); }
 void BM_SortArray(benchmark::State& s) { runProgram(s, "sort"); }
-void BM_RecordSetFields(benchmark::State& s) { runProgram(s, "fields"); }
+void BM_RecordSetFieldsBareHost(benchmark::State& s) { runProgram(s, "fields"); }
+void BM_RecordSetFields(benchmark::State& s) { runProgram(s, "fields_dataset", "fields", true); }
 
 BENCHMARK(BM_Fibonacci)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloatLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StringBuilding)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortArray)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordSetFieldsBareHost)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordSetFields)->Unit(benchmark::kMillisecond);
 
 } // namespace
