@@ -3,13 +3,14 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace velmora {
 
-AlertWindow::AlertWindow(const QString& caption, const QString& text, QWidget* parent)
+AlertWindow::AlertWindow(const QString& caption, const QString& text, QWidget* parent, const QList<Button>& buttons)
     : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -33,6 +34,21 @@ AlertWindow::AlertWindow(const QString& caption, const QString& text, QWidget* p
     body->setWordWrap(true);
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(body);
+    if (!buttons.isEmpty()) {
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        for (const Button& b : buttons) {
+            auto* push = new QPushButton(b.caption, this);
+            const auto run = b.run;
+            connect(push, &QPushButton::clicked, this, [this, run] {
+                this->close();
+                if (run)
+                    run();
+            });
+            row->addWidget(push);
+        }
+        layout->addLayout(row);
+    }
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &QWidget::close);
     connect(pin, &QToolButton::toggled, this, [this](bool pinned) { pinned ? m_timer.stop() : m_timer.start(kShownMs); });
@@ -40,9 +56,9 @@ AlertWindow::AlertWindow(const QString& caption, const QString& text, QWidget* p
     setMinimumWidth(320);
 }
 
-void AlertWindow::showAlert(const QString& caption, const QString& text, QWidget* parent)
+void AlertWindow::showAlert(const QString& caption, const QString& text, QWidget* parent, const QList<Button>& buttons)
 {
-    auto* w = new AlertWindow(caption, text, parent);
+    auto* w = new AlertWindow(caption, text, parent, buttons);
     w->adjustSize();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();

@@ -5,16 +5,24 @@
 #include <QFrame>
 #include <QTimer>
 
+#include <functional>
+
 namespace velmora {
 
 class AlertWindow : public QFrame {
     Q_OBJECT
 public:
     static constexpr int kShownMs = 10000;
-    static void showAlert(const QString& caption, const QString& text, QWidget* parent = nullptr);
+    // A button under the text; pressing it runs `run` and closes the notice.
+    struct Button {
+        QString caption;
+        std::function<void()> run;
+    };
+    static void showAlert(const QString& caption, const QString& text, QWidget* parent = nullptr,
+                          const QList<Button>& buttons = {});
 
 private:
-    AlertWindow(const QString& caption, const QString& text, QWidget* parent);
+    AlertWindow(const QString& caption, const QString& text, QWidget* parent, const QList<Button>& buttons);
     QTimer m_timer;
 };
 

@@ -21,11 +21,13 @@ bool GuiStartupHost::askAccessPassword(const std::function<bool(const QString&)>
     return dialog.run();
 }
 
-void GuiStartupHost::applyMainConfig()
+void GuiStartupHost::applySkin(const QString& skinName) { m_window.ChangeStyle(skinName); }
+
+void GuiStartupHost::applyMainConfig() { m_window.applyConfiguration(); }
+
+void GuiStartupHost::loadDictionaries(const QList<SpellDictionary>& dictionaries, bool load)
 {
-    if (!m_dm.QueryConfiguracion().isOpen())
-        return;
-    m_window.applyBackground(m_dm.QueryConfiguracion().value(QStringLiteral("ImagenFondo")).toByteArray());
+    m_window.loadDictionaries(dictionaries, load);
 }
 
 } // namespace velmora

@@ -17,7 +17,9 @@ public:
     void reportError(const Error& error) override;
     void showAlert(const QString& caption, const QString& text) override;
     bool askAccessPassword(const std::function<bool(const QString&)>& check) override;
+    void applySkin(const QString& skinName) override;
     void applyMainConfig() override;
+    void loadDictionaries(const QList<SpellDictionary>& dictionaries, bool load) override;
 
 private:
     DataModuleMain& m_dm;

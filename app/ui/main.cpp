@@ -35,6 +35,8 @@ QString startDirectory()
 
 int main(int argc, char** argv)
 {
+    // The web views (browser, link fields) share one GL context; Qt needs it said first.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(app);
     QApplication::setApplicationName(QStringLiteral("velmora"));

@@ -1,0 +1,26 @@
+#include "app/ui/program_windows.h"
+
+#include "app/core/main_commands.h"
+#include "app/ui/accessories/calculator_window.h"
+#include "app/ui/accessories/calendar_window.h"
+#include "app/ui/accessories/web_browser_window.h"
+#include "data/data_module.h"
+#include "data/services/class_registry.h"
+
+namespace velmora {
+
+void registerAccessoryWindows(DataModuleMain& dm)
+{
+    RegisterClass(QStringLiteral("TFormCalculadora"),
+                  [](QObject* owner) -> QObject* { return new CalculatorWindow(qobject_cast<QWidget*>(owner)); });
+    RegisterClass(QStringLiteral("TFormCalendario"),
+                  [](QObject* owner) -> QObject* { return new CalendarWindow(qobject_cast<QWidget*>(owner)); });
+    DataModuleMain* module = &dm;
+    RegisterClass(QStringLiteral("TFormQExplorer"), [module](QObject* owner) -> QObject* {
+        return new WebBrowserWindow([module](const QString& t) { return module->qLocalize(t); },
+                                    MakerAddresses::load(module->sPath).homePage,
+                                    qobject_cast<QWidget*>(owner));
+    });
+}
+
+} // namespace velmora

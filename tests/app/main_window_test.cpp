@@ -1,0 +1,374 @@
+// The main window under the offscreen platform: commands opening windows by class name,
+// the ribbon and its customisation kept in ribbon.ini, the keyboard and mouse
+// conventions, the looks, the busy indicator and the accessory windows.
+
+#include "app/core/ribbon_layout_file.h"
+#include "app/core/skin_file.h"
+#include "app/ui/accessories/calculator_window.h"
+#include "app/ui/accessories/calendar_window.h"
+#include "app/ui/input_conventions.h"
+#include "app/ui/main_window.h"
+#include "app/ui/ribbon/ribbon_bar.h"
+#include "app/ui/ribbon/ribbon_customize_dialog.h"
+#include "data/data_module.h"
+#include "data/services/class_registry.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QClipboard>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace velmora;
+
+namespace {
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "main_window_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication a(argc, argv);
+    return a;
+}
+
+// Answers the next modal window (a message box or a dialog) with `answer`, and keeps
+// the text of a message box.
+std::shared_ptr<QString> answerNextModal(std::function<void(QWidget*)> answer = {})
+{
+    auto text = std::make_shared<QString>();
+    auto* timer = new QTimer(&app());
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, text, answer] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            *text = box->text();
+            box->accept();
+        } else if (answer) {
+            answer(modal);
+        }
+        timer->deleteLater();
+    });
+    timer->start();
+    return text;
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app();
+        ASSERT_TRUE(dir.isValid());
+        dm.sPath = dir.path();
+    }
+    std::unique_ptr<MainWindow> newWindow()
+    {
+        auto w = std::make_unique<MainWindow>(dm);
+        w->resize(1200, 800);
+        w->show(); // runs the show step
+        QApplication::setActiveWindow(w.get());
+        return w;
+    }
+    QString ribbonIni() const { return dir.filePath(QStringLiteral("ribbon.ini")); }
+
+    QTemporaryDir dir;
+    DataModuleMain dm;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, TheSameListCommandTwiceGivesOneWindowBroughtToFront)
+{
+    int made = 0;
+    RegisterClass(QStringLiteral("TQDBFormListClientes"), [&made](QObject* owner) -> QObject* {
+        ++made;
+        auto* w = new QWidget(qobject_cast<QWidget*>(owner));
+        w->setWindowTitle(QStringLiteral("Clientes"));
+        return w;
+    });
+    RegisterClass(QStringLiteral("TQDBFormListPaises"), [](QObject* owner) -> QObject* {
+        auto* w = new QWidget(qobject_cast<QWidget*>(owner));
+        w->setWindowTitle(QStringLiteral("Países"));
+        return w;
+    });
+    auto w = newWindow();
+    w->action(QStringLiteral("ActionListClientes"))->trigger();
+    QWidget* customers = w->mdiArea()->currentSubWindow()->widget();
+    w->action(QStringLiteral("ActionListPaises"))->trigger();
+    EXPECT_EQ(w->mdiArea()->subWindowList().size(), 2);
+    EXPECT_NE(w->mdiArea()->currentSubWindow()->widget(), customers);
+    w->action(QStringLiteral("ActionListClientes"))->trigger(); // F5 again
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(w->mdiArea()->subWindowList().size(), 2);
+    EXPECT_EQ(w->mdiArea()->currentSubWindow()->widget(), customers);
+    EXPECT_EQ(w->qGetClass(QStringLiteral("TQDBFormListClientes")), customers);
+    EXPECT_TRUE(w->IsWindowOpened(QStringLiteral("Países")));
+    EXPECT_FALSE(w->IsWindowOpened(QStringLiteral("Paises")));
+    EXPECT_EQ(w->action(QStringLiteral("ActionListClientes"))->shortcut(), QKeySequence(Qt::Key_F5));
+}
+
+TEST_F(MainWindowTest, CommandWithoutItsWindowSaysSoInsteadOfNothing)
+{
+    auto w = newWindow();
+    for (const char* command : {"ActionListPresupuestos", "ActionInformeRecibos", "ActionInformeClientes",
+                                "ActionOptimizarBD", "ActionEmpresas"}) {
+        auto text = answerNextModal();
+        w->runCommand(QString::fromLatin1(command));
+        EXPECT_EQ(*text, QStringLiteral("Esta función no está disponible todavía.")) << command;
+    }
+    EXPECT_TRUE(w->mdiArea()->subWindowList().isEmpty());
+    // Mail has no service yet: it says so too.
+    auto mail = answerNextModal();
+    w->runCommand(QStringLiteral("ActionEmail"));
+    EXPECT_EQ(*mail, QStringLiteral("El envío de correo no está configurado todavía."));
+}
+
+TEST_F(MainWindowTest, MailCommandsReachTheMailService)
+{
+    struct Recorder : MailSender {
+        QList<MailRequest> sent;
+        Status sendMail(const MailRequest& r) override
+        {
+            sent << r;
+            return Status::success();
+        }
+    } recorder;
+    QFile cfg(dir.filePath(QStringLiteral("cfg.ini")));
+    ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
+    cfg.write("[Internet]\nInfoMail=info@velmora.example\n");
+    cfg.close();
+    auto w = newWindow();
+    w->setMailSender(&recorder);
+    w->runCommand(QStringLiteral("ActionEmail"));
+    w->runCommand(QStringLiteral("ActionBuzon"));
+    ASSERT_EQ(recorder.sent.size(), 2);
+    EXPECT_EQ(recorder.sent[0].to, QStringLiteral("Email"));
+    EXPECT_EQ(recorder.sent[1].to, QStringLiteral("info@velmora.example"));
+    EXPECT_EQ(recorder.sent[1].subject, QStringLiteral(" -  - Velmora 2016 vol 2"));
+}
+
+TEST_F(MainWindowTest, RibbonShowsTheBuiltInTabsWithIconsAndKeepsVentanaHidden)
+{
+    auto w = newWindow();
+    EXPECT_EQ(w->ribbon()->visibleTabNames(),
+              (QStringList{QStringLiteral("Ventas"), QStringLiteral("Compras"), QStringLiteral("Utilidades"),
+                           QStringLiteral("Informes"), QStringLiteral("Sistema"), QStringLiteral("Extras"),
+                           QStringLiteral("Ayuda")}));
+    QToolButton* customers = w->ribbon()->buttonFor(QStringLiteral("ActionListClientes"));
+    ASSERT_NE(customers, nullptr);
+    EXPECT_FALSE(customers->icon().isNull());
+    EXPECT_EQ(customers->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    EXPECT_NE(w->ribbon()->buttonFor(QStringLiteral("ActionAyuda")), nullptr); // quick-access bar
+    w->ribbon()->setCurrentTab(QStringLiteral("Informes"));
+    QToolButton* report = w->ribbon()->buttonFor(QStringLiteral("ActionInformeClientes"));
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    EXPECT_EQ(w->ribbon()->buttonFor(QStringLiteral("ActionListClientes")), nullptr);
+}
+
+TEST_F(MainWindowTest, CustomisationMovesAddsAndRemovesAndIsKeptInRibbonIni)
+{
+    auto w = newWindow();
+    answerNextModal([](QWidget* modal) {
+        auto* d = qobject_cast<RibbonCustomizeDialog*>(modal);
+        if (!d)
+            return;
+        d->selectItem(QStringLiteral("BarArchivosVenta"), 1); // Clientes...
+        d->moveSelected(-1);                                  // ...before Productos
+        d->selectItem(QStringLiteral("BarCalendario"), 0);    // Agenda...
+        d->moveSelected(-1);                                  // ...to the end of the previous group
+        d->selectCommand(QStringLiteral("ActionCalculadora"));
+        d->selectItem(QStringLiteral("BarArchivosVenta"), 0);
+        d->addSelected();                                     // after Clientes
+        d->toggleLarge();
+        d->selectItem(QStringLiteral("BarSoporte"), 0);
+        d->removeSelected();
+        d->selectCommand(QStringLiteral("ActionListClientes"));
+        d->selectItem(RibbonCustomizeDialog::kQuickAccess, -1);
+        d->addSelected();
+        d->accept();
+    });
+    w->customizeRibbon();
+    const RibbonLayout l = w->ribbon()->ribbonLayout();
+    const QList<RibbonItem> sales{{QStringLiteral("ActionListClientes"), true},
+                                  {QStringLiteral("ActionCalculadora"), false},
+                                  {QStringLiteral("ActionListProductos"), true}};
+    EXPECT_EQ(l.group(QStringLiteral("BarArchivosVenta"))->items, sales);
+    EXPECT_EQ(l.group(QStringLiteral("BarDocumentosVenta"))->items.last().command, QStringLiteral("ActionListAgenda"));
+    EXPECT_TRUE(l.group(QStringLiteral("BarCalendario"))->items.isEmpty());
+    EXPECT_EQ(l.group(QStringLiteral("BarSoporte"))->items.size(), 1);
+    EXPECT_EQ(l.quickAccess, (QStringList{QStringLiteral("ActionAyuda"), QStringLiteral("ActionListClientes")}));
+    ASSERT_TRUE(QFile::exists(ribbonIni())); // written at OK
+
+    // The next run starts from it.
+    w.reset();
+    auto next = newWindow();
+    EXPECT_EQ(next->ribbon()->ribbonLayout(), l);
+    // Cancel changes nothing.
+    answerNextModal([](QWidget* modal) {
+        if (auto* d = qobject_cast<RibbonCustomizeDialog*>(modal)) {
+            d->reset();
+            d->reject();
+        }
+    });
+    next->customizeRibbon();
+    EXPECT_EQ(next->ribbon()->ribbonLayout(), l);
+}
+
+TEST_F(MainWindowTest, ReadOnlyRibbonIniKeepsItsLayoutAcrossRuns)
+{
+    RibbonLayout custom = CommandTable::builtin().defaultLayout();
+    ASSERT_TRUE(ribbon_edit::removeItem(custom, QStringLiteral("BarArchivosVenta"), 0));
+    ASSERT_TRUE(RibbonLayoutFile::load(ribbonIni(), custom, CommandTable::builtin()).save(custom).ok());
+    QFile::setPermissions(ribbonIni(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    {
+        auto w = newWindow();
+        EXPECT_EQ(w->ribbon()->ribbonLayout(), custom);
+        RibbonLayout moved = custom;
+        ASSERT_TRUE(ribbon_edit::moveItem(moved, QStringLiteral("BarListados"), 0, QStringLiteral("BarListados"), 2));
+        w->ribbon()->setRibbonLayout(moved); // the user rearranges; the window closes and saves
+        w->saveRibbonLayout();
+    }
+    auto again = newWindow();
+    EXPECT_EQ(again->ribbon()->ribbonLayout(), custom);
+    QFile::setPermissions(ribbonIni(), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TEST_F(MainWindowTest, EnterMovesToTheNextFieldExceptInMultiLineEditorsAndMarkedWidgets)
+{
+    auto w = newWindow(); // installs the conventions
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* first = new QLineEdit(&form);
+    auto* second = new QLineEdit(&form);
+    auto* notes = new QPlainTextEdit(&form);
+    auto* address = new QLineEdit(&form);
+    InputConventions::keepsEnter(address);
+    for (QWidget* x : std::initializer_list<QWidget*>{first, second, notes, address})
+        layout->addWidget(x);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+    first->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), second);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(QApplication::focusWidget(), notes);
+    QTest::keyClicks(notes, QStringLiteral("uno"));
+    QTest::keyClick(notes, Qt::Key_Return);
+    QTest::keyClicks(notes, QStringLiteral("dos"));
+    EXPECT_EQ(QApplication::focusWidget(), notes);
+    EXPECT_EQ(notes->toPlainText(), QStringLiteral("uno\ndos"));
+    address->setFocus();
+    QSignalSpy returned(address, &QLineEdit::returnPressed);
+    QTest::keyClick(address, Qt::Key_Return);
+    EXPECT_EQ(returned.count(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), address);
+}
+
+TEST_F(MainWindowTest, WheelMovesTheFocusedRowOfAListOneRowPerNotch)
+{
+    auto w = newWindow();
+    QListWidget list;
+    list.addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
+    list.setCurrentRow(1);
+    list.show();
+    auto wheel = [&list](int delta) {
+        QWheelEvent e(QPointF(5, 5), list.viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list.viewport(), &e);
+    };
+    wheel(-120);
+    EXPECT_EQ(list.currentRow(), 2);
+    wheel(240);
+    EXPECT_EQ(list.currentRow(), 0);
+    wheel(-60); // half a notch: nothing yet
+    EXPECT_EQ(list.currentRow(), 0);
+    wheel(-60);
+    EXPECT_EQ(list.currentRow(), 1);
+}
+
+TEST_F(MainWindowTest, LooksComeFromSkinFilesAndAMissingOneKeepsTheCurrentLook)
+{
+    auto w = newWindow();
+    w->ChangeStyle(QStringLiteral("Oscuro"));
+    EXPECT_EQ(w->skinInForce(), QStringLiteral("Oscuro"));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0x2b, 0x2d, 0x30));
+    w->ChangeStyle(QStringLiteral("NoExiste"));
+    EXPECT_EQ(w->skinInForce(), QStringLiteral("Oscuro"));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0x2b, 0x2d, 0x30));
+    // A look in the data folder wins over the program's own of the same name.
+    QFile f(dir.filePath(QStringLiteral("Claro.skinres")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Skin]\nStyle=Fusion\n[Palette]\nWindow=#fafafa\n");
+    f.close();
+    w->ChangeStyle(QStringLiteral("Claro"));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0xfa, 0xfa, 0xfa));
+    for (const char* shipped : {"Sistema", "Claro", "Azul", "Oscuro", "AltoContraste"})
+        EXPECT_TRUE(loadSkin(QString(), QString::fromLatin1(shipped), QPalette()).ok()) << shipped;
+    w->ChangeStyle(QStringLiteral("Sistema"));
+}
+
+TEST_F(MainWindowTest, BusyIndicatorShowsForACommandAndLeaves1200msAfterIdle)
+{
+    RegisterClass(QStringLiteral("TQDBFormListProveedores"), [](QObject* owner) -> QObject* {
+        return new QWidget(qobject_cast<QWidget*>(owner));
+    });
+    auto w = newWindow();
+    w->show();
+    w->action(QStringLiteral("ActionListProveedores"))->trigger();
+    EXPECT_FALSE(w->busyPicture()->isHidden());
+    QTest::qWait(600);
+    EXPECT_FALSE(w->busyPicture()->isHidden());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr); // the cursor comes back at once
+    QTest::qWait(900);
+    EXPECT_TRUE(w->busyPicture()->isHidden());
+}
+
+TEST_F(MainWindowTest, StatusBarPanels)
+{
+    auto w = newWindow();
+    w->show();
+    w->resize(1000, 700);
+    QTest::qWait(20);
+    EXPECT_EQ(w->statusPanel(3)->text(), QStringLiteral("Velmora 2016 vol 2"));
+    const int others = w->statusPanel(1)->width() + w->statusPanel(2)->width() + w->statusPanel(3)->width();
+    EXPECT_EQ(w->statusPanel(0)->width(), w->width() - others - 200);
+}
+
+TEST(AccessoryWindows, CalendarCopiesTheShortDateAndCalculatorTakesKeys)
+{
+    app();
+    auto* calendar = new CalendarWindow;
+    calendar->calendar()->setSelectedDate(QDate(2016, 3, 7));
+    calendar->show();
+    QTest::keyClick(calendar->calendar()->focusWidget() ? calendar->calendar()->focusWidget() : calendar->calendar(),
+                    Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QLocale().toString(QDate(2016, 3, 7), QLocale::ShortFormat));
+    calendar->close(); // deletes itself
+
+    CalculatorWindow calc;
+    calc.show();
+    QTest::keyClicks(&calc, QStringLiteral("12*3"));
+    QTest::keyClick(&calc, Qt::Key_Return);
+    EXPECT_EQ(calc.display(), QStringLiteral("36"));
+    EXPECT_EQ(calc.minimumSize(), calc.maximumSize()); // fixed size
+}
