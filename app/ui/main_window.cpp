@@ -64,7 +64,7 @@ MainWindow::MainWindow(DataModuleMain& dm, QWidget* parent)
     ensureProgramResources();
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(dm.sSoftware);
-    setWindowIcon(QIcon(QStringLiteral(":/velmora/logo.svg")));
+    setWindowIcon(programIcon(QStringLiteral("velmora")));
     registerAccessoryWindows(dm);
 
     m_mdi = new MdiArea(this);

@@ -1,9 +1,9 @@
 #include "app/ui/mdi_area.h"
 
 #include <QChildEvent>
-#include <QIcon>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QSvgRenderer>
 #include <QTabBar>
 #include <QTimer>
 
@@ -17,7 +17,13 @@ MdiArea::MdiArea(QWidget* parent) : QMdiArea(parent), m_color(0xe9, 0xec, 0xf0)
     setTabsClosable(true);
     setDocumentMode(true);
     setTabShape(QTabWidget::Rounded);
-    m_mark = QIcon(QStringLiteral(":/velmora/logo.svg")).pixmap(QSize(220, 220));
+    QSvgRenderer logo(QStringLiteral(":/velmora/icons/velmora.svg"));
+    if (logo.isValid()) {
+        m_mark = QPixmap(QSize(180, 180));
+        m_mark.fill(Qt::transparent);
+        QPainter p(&m_mark);
+        logo.render(&p);
+    }
     if (QTabBar* tabs = tabBar()) {
         tabs->setObjectName(QStringLiteral("MDITabs"));
         tabs->setElideMode(Qt::ElideRight);

@@ -37,7 +37,7 @@ WebBrowserWindow::WebBrowserWindow(const std::function<QString(const QString&)>&
                       "body{font-family:'DejaVu Sans',Arial,sans-serif;margin:0;background:#f3f6fa;color:#1f2d3d}"
                       "main{max-width:560px;margin:12vh auto;text-align:center}img{width:96px;height:96px}"
                       "h1{font-weight:600;margin:16px 0 4px}p{color:#5a6b80}</style></head><body><main>"
-                      "<img src='qrc:/velmora/logo.svg' alt=''><h1>%1</h1><p>%2</p></main></body></html>")
+                      "<img src='qrc:/velmora/icons/velmora.svg' alt=''><h1>%1</h1><p>%2</p></main></body></html>")
                       .arg(translate(VTEXT("Explorador web")).toHtmlEscaped(),
                            translate(VTEXT("Escriba una dirección en la barra superior y pulse Intro.")).toHtmlEscaped());
 

@@ -322,8 +322,13 @@ QLabel* RibbonBar::addTip(QWidget* target, const QString& text, bool below)
     tip->setAttribute(Qt::WA_TransparentForMouseEvents);
     tip->adjustSize();
     const QRect r(target->mapTo(this, QPoint(0, 0)), target->size());
-    QPoint at = below ? QPoint(r.center().x() - tip->width() / 2, r.bottom() - tip->height() + 4)
-                      : QPoint(r.center().x() - tip->width() / 2, r.bottom() - tip->height() / 2);
+    // Large buttons: under the caption's centre; small ones: over their icon, so the
+    // tip never hides the caption; tabs and quick-access buttons: on their lower edge.
+    const auto* button = qobject_cast<QToolButton*>(target);
+    const bool small = button && button->toolButtonStyle() == Qt::ToolButtonTextBesideIcon;
+    QPoint at = small   ? QPoint(r.left() + 2, r.bottom() - tip->height() + 5)
+                : below ? QPoint(r.center().x() - tip->width() / 2, r.bottom() - tip->height() + 4)
+                        : QPoint(r.center().x() - tip->width() / 2, r.bottom() - tip->height() / 2);
     at.setX(std::clamp(at.x(), 0, std::max(0, width() - tip->width())));
     at.setY(std::clamp(at.y(), 0, std::max(0, height() - tip->height())));
     tip->move(at);

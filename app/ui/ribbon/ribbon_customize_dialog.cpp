@@ -139,8 +139,11 @@ void RibbonCustomizeDialog::rebuildTree()
             item->setData(0, kGroupRole, group);
             item->setData(0, kIndexRole, i);
             item->setData(0, kCommandRole, list[i].command);
-            if (!list[i].large)
-                item->setForeground(0, palette().color(QPalette::PlaceholderText));
+            if (!list[i].large) {
+                QFont small = item->font(0);
+                small.setItalic(true);
+                item->setFont(0, small);
+            }
         }
     };
     auto* quick = new QTreeWidgetItem(m_ribbon, {m_tr(VTEXT("Barra de acceso rápido"))});
