@@ -29,7 +29,7 @@ MdiArea::MdiArea(QWidget* parent) : QMdiArea(parent), m_color(0xe9, 0xec, 0xf0)
         tabs->setElideMode(Qt::ElideRight);
         tabs->setExpanding(false);
         tabs->setStyleSheet(QStringLiteral("QTabBar::tab { height: %1px; min-width: 90px; padding: 0 6px; }")
-                                .arg(kTabHeight - 2));
+                                .arg(kTabHeight));
         connect(tabs, &QTabBar::currentChanged, this, &MdiArea::updateCloseButtons);
         connect(tabs, &QTabBar::tabMoved, this, &MdiArea::updateCloseButtons);
     }

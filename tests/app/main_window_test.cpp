@@ -4,6 +4,7 @@
 
 #include "app/core/ribbon_layout_file.h"
 #include "app/core/skin_file.h"
+#include "app/core/startup_host.h"
 #include "app/ui/accessories/calculator_window.h"
 #include "app/ui/accessories/calendar_window.h"
 #include "app/ui/input_conventions.h"
@@ -12,6 +13,8 @@
 #include "app/ui/ribbon/ribbon_customize_dialog.h"
 #include "data/data_module.h"
 #include "data/services/class_registry.h"
+#include "data/services/spell_checker.h"
+#include "app/ui/mdi_area.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +30,9 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -63,6 +68,8 @@ std::shared_ptr<QString> answerNextModal(std::function<void(QWidget*)> answer = 
             box->accept();
         } else if (answer) {
             answer(modal);
+        } else {
+            return; // someone else's window: wait for a message box
         }
         timer->deleteLater();
     });
@@ -122,6 +129,17 @@ TEST_F(MainWindowTest, TheSameListCommandTwiceGivesOneWindowBroughtToFront)
     EXPECT_TRUE(w->IsWindowOpened(QStringLiteral("Países")));
     EXPECT_FALSE(w->IsWindowOpened(QStringLiteral("Paises")));
     EXPECT_EQ(w->action(QStringLiteral("ActionListClientes"))->shortcut(), QKeySequence(Qt::Key_F5));
+
+    // Tabs 24 pixels high, movable, with a close button on the active one only.
+    QTest::qWait(20);
+    QTabBar* tabs = static_cast<MdiArea*>(w->mdiArea())->tabBar();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_TRUE(tabs->isMovable());
+    EXPECT_EQ(tabs->tabRect(0).height(), MdiArea::kTabHeight);
+    for (int i = 0; i < tabs->count(); ++i)
+        if (QWidget* close = tabs->tabButton(i, QTabBar::RightSide))
+            EXPECT_EQ(close->isVisible(), i == tabs->currentIndex()) << i;
 }
 
 TEST_F(MainWindowTest, CommandWithoutItsWindowSaysSoInsteadOfNothing)
@@ -352,6 +370,40 @@ TEST_F(MainWindowTest, StatusBarPanels)
     EXPECT_EQ(w->statusPanel(3)->text(), QStringLiteral("Velmora 2016 vol 2"));
     const int others = w->statusPanel(1)->width() + w->statusPanel(2)->width() + w->statusPanel(3)->width();
     EXPECT_EQ(w->statusPanel(0)->width(), w->width() - others - 200);
+}
+
+TEST_F(MainWindowTest, F7ChecksTheSpellingOfTheFocusedEditor)
+{
+    const QString dic = QStringLiteral("/usr/share/hunspell/es_ES.dic");
+    if (!QFile::exists(dic))
+        GTEST_SKIP() << "no Spanish hunspell dictionary";
+    auto w = newWindow();
+    w->loadDictionaries({SpellDictionary{QStringLiteral("es_ES"), 3082, dic, QStringLiteral("/usr/share/hunspell/es_ES.aff"),
+                                         false}},
+                        true);
+    w->spellChecker().waitUntilLoaded();
+    QLineEdit edit;
+    edit.setText(QStringLiteral("El clinete paga"));
+    edit.show();
+    edit.setFocus();
+    // The dialog proposes a change for "clinete"; the user takes "cliente".
+    QString asked;
+    answerNextModal([&asked](QWidget* modal) {
+        auto* word = modal->findChild<QLineEdit*>();
+        asked = word ? word->text() : QString();
+        const QList<QLineEdit*> edits = modal->findChildren<QLineEdit*>();
+        edits.value(1)->setText(QStringLiteral("cliente"));
+        for (QPushButton* b : modal->findChildren<QPushButton*>())
+            if (b->text() == u"Cambiar")
+                b->click();
+    });
+    QApplication::setActiveWindow(&edit);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
+    auto done = answerNextModal();
+    QTest::keyClick(&edit, Qt::Key_F7);
+    EXPECT_EQ(asked, QStringLiteral("clinete"));
+    EXPECT_EQ(edit.text(), QStringLiteral("El cliente paga"));
+    EXPECT_EQ(*done, QStringLiteral("La revisión ortográfica ha terminado."));
 }
 
 TEST(AccessoryWindows, CalendarCopiesTheShortDateAndCalculatorTakesKeys)
