@@ -48,8 +48,10 @@ QApplication& app()
     static int argc = 1;
     static char name[] = "main_window_test";
     static char* argv[] = {name, nullptr};
-    static QApplication a(argc, argv);
-    return a;
+    // Never destroyed: the web engine linked into the program tears down its GL state in
+    // Qt's post routines, which must not run from static destructors at exit.
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
 }
 
 // Answers the next modal window (a message box or a dialog) with `answer`, and keeps
