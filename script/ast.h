@@ -71,6 +71,7 @@ struct AstType {
     SourcePos pos;
     QString name; // Named
     QStringList enumNames;
+    std::vector<ExprP> enumValues; // Enum: the explicit ordinal of each name, or null
     ExprP low, high; // Subrange, and each dimension of Array in dims
     std::vector<std::pair<ExprP, ExprP>> dims; // Array: index ranges (or a type name in first with null second)
     std::vector<TypeP> dimTypes; // Array: dimension given by an ordinal type name

@@ -1,5 +1,7 @@
 #include "script/compiler.h"
 
+#include <algorithm>
+
 namespace velmora::script {
 
 namespace {
@@ -200,12 +202,30 @@ const Type* Compiler::buildType(const AstType& t)
         nt.enumNames = t.enumNames;
         nt.lo = 0;
         nt.hi = t.enumNames.size() - 1;
+        // Explicit ordinals (a = 5): the next name without one follows the previous.
+        bool explicitOrdinals = false;
+        for (const auto& v : t.enumValues)
+            explicitOrdinals = explicitOrdinals || v != nullptr;
+        if (explicitOrdinals) {
+            int64_t next = 0;
+            for (size_t i = 0; i < t.enumValues.size(); ++i) {
+                if (t.enumValues[i]) {
+                    const Value v = constValue(*t.enumValues[i]);
+                    if (!v.isNumeric() && v.t != VT::Char && v.t != VT::Bool)
+                        fail(QStringLiteral("Ordinal expression expected"), t.enumValues[i]->pos);
+                    next = toInt(v, m_rt.fs);
+                }
+                nt.enumValues.push_back(next++);
+            }
+            nt.lo = *std::min_element(nt.enumValues.begin(), nt.enumValues.end());
+            nt.hi = *std::max_element(nt.enumValues.begin(), nt.enumValues.end());
+        }
         m_prog->types.push_back(nt);
         const Type* et = &m_prog->types.back();
         for (int i = 0; i < t.enumNames.size(); ++i) {
             Symbol s;
             s.kind = Symbol::Const;
-            s.value = Value::integer(i);
+            s.value = Value::integer(explicitOrdinals ? et->enumValues[size_t(i)] : i);
             s.type = et;
             if (!m_res.declare(t.enumNames[i].toLower(), s))
                 fail(QStringLiteral("Identifier redeclared: '%1'").arg(t.enumNames[i]), t.pos);
@@ -331,8 +351,6 @@ void Compiler::compileDecls(const std::vector<AstDecl>& decls, std::vector<std::
         case AstDecl::Var: {
             const Type* t = buildType(*d.type);
             Value init = d.value ? constValue(*d.value, t) : Value();
-            if (d.value && frame->level > 0)
-                fail(QStringLiteral("Cannot initialize local variables"), d.pos);
             for (const QString& name : d.names) {
                 Symbol s;
                 s.type = t;
@@ -345,7 +363,10 @@ void Compiler::compileDecls(const std::vector<AstDecl>& decls, std::vector<std::
                     s.kind = Symbol::Local;
                     s.level = frame->level;
                     s.slot = frame->allocate();
-                    if (t->kind != TK::Variant)
+                    // A local with an initial value gets it at every call.
+                    if (d.value)
+                        frame->routine->localValues.emplace_back(s.slot, init);
+                    else if (t->kind != TK::Variant)
                         frame->routine->localInits.emplace_back(s.slot, t);
                 }
                 if (!m_res.declare(name.toLower(), s))
@@ -430,6 +451,7 @@ void Compiler::compileRoutineBody(Routine* r, const AstRoutine& a)
     }
     fl->nextSlot = r->nparams;
     r->localInits.clear();
+    r->localValues.clear();
     if (r->resultType) {
         r->resultSlot = fl->allocate();
         if (r->resultType->kind != TK::Variant)
@@ -647,6 +669,13 @@ StmtN Compiler::compileCallStmt(const AstStmt& s)
         }
     }
     auto st = std::make_unique<ExprStmt>();
+    // "Proc;" calls the procedure (as a value, a bare procedure name is the routine).
+    if (e.kind == AstExpr::Name && m_res.lookup(e.lower).kind == Symbol::UserRoutine) {
+        bool inWith = false;
+        ExprN member = withMember(e.lower, e.text, e, &inWith);
+        st->e = member ? std::move(member) : compileCall(e, {}, e, false);
+        return st;
+    }
     st->e = compileExpr(e);
     return st;
 }
@@ -670,6 +699,8 @@ StmtN Compiler::compileWrite(const AstExpr* call, bool newline)
                     continue;
                 arg.value = compileExpr(a);
             }
+            if (arg.value->type && arg.value->type->kind == TK::Enum)
+                arg.enumType = arg.value->type;
             w->args.push_back(std::move(arg));
         }
     }

@@ -573,9 +573,14 @@ Flow WriteStmt::exec(Frame& f)
 {
     QString out;
     for (auto& a : args) {
-        const Value v = a.value->eval(f);
+        Value v = a.value->eval(f);
         const int w = a.width ? int(toInt(a.width->eval(f), f.rt->fs)) : 0;
         const int d = a.decimals ? int(toInt(a.decimals->eval(f), f.rt->fs)) : -1;
+        if (a.enumType && v.deref().t == VT::Int) {
+            const QString name = a.enumType->enumName(v.deref().i);
+            if (!name.isEmpty())
+                v = Value::string(name);
+        }
         out += writeText(v, std::clamp(w, 0, 1000), d);
     }
     if (newline)

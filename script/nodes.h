@@ -73,6 +73,7 @@ struct Routine {
     const Type* resultType = nullptr;
     StmtN body;
     std::vector<std::pair<int, const Type*>> localInits;
+    std::vector<std::pair<int, Value>> localValues; // locals declared with an initial value
     bool defined = false;
     int minArgs() const
     {
@@ -440,6 +441,8 @@ struct CallUserExpr : Expr {
             base[i] = r->defaults[size_t(i)];
         for (const auto& [slot, t] : r->localInits)
             base[slot] = defaultValue(t);
+        for (const auto& [slot, v] : r->localValues)
+            base[slot] = cloneValue(v);
         Frame* up = nullptr;
         if (hops >= 0) {
             up = &f;
@@ -747,6 +750,7 @@ struct RaiseStmt : Stmt {
 struct WriteStmt : Stmt {
     struct Arg {
         ExprN value, width, decimals;
+        const Type* enumType = nullptr; // an enumeration is written by its name
     };
     std::vector<Arg> args;
     bool newline = false;

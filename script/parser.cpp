@@ -286,8 +286,7 @@ TypeP Parser::parseType()
         auto t = std::make_unique<AstType>(AstType::Enum, pos);
         do {
             t->enumNames << expectIdent();
-            if (accept(Tok::Eq))
-                parseExpr(); // explicit ordinals are not kept
+            t->enumValues.push_back(accept(Tok::Eq) ? parseExpr() : nullptr);
         } while (accept(Tok::Comma));
         expect(Tok::RParen);
         return t;

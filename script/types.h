@@ -34,6 +34,7 @@ struct Type {
     const Type* elem = nullptr;
     std::vector<FieldInfo> fields;
     QStringList enumNames;
+    std::vector<int64_t> enumValues; // ordinal of each name when some are explicit; empty: 0, 1, 2...
     const ClassInfo* cls = nullptr; // Object
 
     int fieldIndex(const QString& lower) const
@@ -42,6 +43,16 @@ struct Type {
             if (fields[i].lower == lower)
                 return int(i);
         return -1;
+    }
+    // The name of an ordinal of this enumeration; empty when none has it.
+    QString enumName(int64_t ordinal) const
+    {
+        if (enumValues.empty())
+            return ordinal >= 0 && ordinal < enumNames.size() ? enumNames[int(ordinal)] : QString();
+        for (size_t i = 0; i < enumValues.size(); ++i)
+            if (enumValues[i] == ordinal)
+                return enumNames[int(i)];
+        return {};
     }
     bool isOrdinal() const { return kind == TK::Int || kind == TK::Char || kind == TK::Bool || kind == TK::Enum; }
     bool isNumber() const { return kind == TK::Int || kind == TK::Double || kind == TK::Currency || kind == TK::Enum; }
