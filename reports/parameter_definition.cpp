@@ -55,26 +55,35 @@ QString decodeDefinition(const QByteArray& bytes)
 
 QStringList splitDefinitionItems(const QString& line)
 {
+    // A quote opens a quoted item only as the item's first character; inside it a
+    // doubled quote is one quote. Elsewhere quotes are plain characters.
     QStringList items;
-    QString current;
-    bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (c == QLatin1Char('"')) {
-            if (quoted && i + 1 < line.size() && line[i + 1] == QLatin1Char('"')) {
-                current += QLatin1Char('"');
-                ++i;
-            } else {
-                quoted = !quoted;
+    qsizetype i = 0;
+    const qsizetype n = line.size();
+    for (;;) {
+        QString item;
+        if (i < n && line[i] == QLatin1Char('"')) {
+            ++i;
+            while (i < n) {
+                if (line[i] == QLatin1Char('"')) {
+                    if (i + 1 < n && line[i + 1] == QLatin1Char('"')) {
+                        item += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += line[i++];
             }
-        } else if (c == QLatin1Char(',') && !quoted) {
-            items << current;
-            current.clear();
-        } else {
-            current += c;
         }
+        while (i < n && line[i] != QLatin1Char(','))
+            item += line[i++];
+        items << item;
+        if (i >= n)
+            break;
+        ++i; // the comma
     }
-    items << current;
     return items;
 }
 
