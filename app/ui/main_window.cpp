@@ -469,9 +469,12 @@ void MainWindow::applyBackground(const QByteArray& jpeg)
 
 void MainWindow::applyConfiguration()
 {
-    setWindowTitle(tr(m_dm.sSoftware));
     retranslate();
     const Configuration& cfg = m_dm.QueryConfiguracion();
+    const QString company = cfg.isOpen() ? cfg.text(QStringLiteral("Nombre")).trimmed() : QString();
+    const QString title = company.isEmpty() ? m_dm.sSoftware : company + QStringLiteral(" - ") + m_dm.sSoftware;
+    setWindowTitle(title);
+    m_ribbon->setTitle(title);
     if (!cfg.isOpen())
         return;
     applyBackground(cfg.value(QStringLiteral("ImagenFondo")).toByteArray());

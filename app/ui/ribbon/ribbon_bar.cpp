@@ -74,6 +74,9 @@ RibbonBar::RibbonBar(const CommandTable& commands, ActionLookup actions, Transla
     m_tabs->setFocusPolicy(Qt::NoFocus);
     top->addWidget(m_tabs);
     top->addStretch(1);
+    m_title = new QLabel(header);
+    m_title->setObjectName(QStringLiteral("RibbonTitle"));
+    top->addWidget(m_title);
     outer->addWidget(header);
 
     m_pages = new QStackedWidget(this);
@@ -100,6 +103,8 @@ RibbonBar::RibbonBar(const CommandTable& commands, ActionLookup actions, Transla
 
 void RibbonBar::setApplicationMenu(QMenu* menu) { m_appButton->setMenu(menu); }
 
+void RibbonBar::setTitle(const QString& title) { m_title->setText(title); }
+
 void RibbonBar::setColors(const RibbonColors& colors)
 {
     m_colors = colors;
@@ -124,6 +129,7 @@ void RibbonBar::applyStyle()
         "#RibbonApplicationButton { background: %5; color: %6; border: none; padding: 5px 16px; font-weight: bold; }"
         "#RibbonApplicationButton:hover { background: %5; color: %6; }"
         "#RibbonApplicationButton::menu-indicator { image: none; width: 0; }"
+        "#RibbonTitle { color: %3; padding-right: 6px; }"
         "#RibbonQuickAccess QToolButton { border: none; padding: 3px; border-radius: 2px; }"
         "#RibbonQuickAccess QToolButton:hover { background: rgba(255,255,255,60); }"
         "QTabBar#RibbonTabs::tab { color: %3; background: transparent; padding: 6px 14px 5px 14px; border: none; margin-top: 2px; }"

@@ -48,6 +48,8 @@ public:
     void setRibbonLayout(const RibbonLayout& layout);
     const RibbonLayout& ribbonLayout() const { return m_layout; }
     void setApplicationMenu(QMenu* menu);
+    // The text at the right of the tab strip (the program and the company).
+    void setTitle(const QString& title);
     void setColors(const RibbonColors& colors);
     // Touch mode: larger buttons and spacing.
     void setTouchMode(bool touch);
@@ -89,6 +91,7 @@ private:
     QWidget* m_quickBar = nullptr;
     QHBoxLayout* m_quickLayout = nullptr;
     QTabBar* m_tabs = nullptr;
+    QLabel* m_title = nullptr;
     QStackedWidget* m_pages = nullptr;
     QList<int> m_tabIndexes; // layout index of each shown tab
     QHash<QString, QPointer<QToolButton>> m_buttons; // current page and quick access, by command
