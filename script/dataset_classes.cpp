@@ -10,6 +10,7 @@
 #include "script/datetime.h"
 #include "script/environment.h"
 #include "script/errors.h"
+#include "script/nodes.h"
 #include "script/qscript.h"
 #include "script/runtime.h"
 
@@ -93,10 +94,58 @@ QVariant toVariant(const Value& value)
 
 // ---- objects ----
 
-DataSetObject::~DataSetObject() = default;
+namespace {
+
+// The record set events a script can handle, as the component's properties.
+struct EventSlot {
+    const char* name;
+    recordset::DataSetEvents::Before recordset::DataSetEvents::*before;
+    recordset::DataSetEvents::After recordset::DataSetEvents::*after;
+};
+const EventSlot kEvents[] = {
+    {"BeforeInsert", &recordset::DataSetEvents::beforeInsert, nullptr},
+    {"BeforeEdit", &recordset::DataSetEvents::beforeEdit, nullptr},
+    {"BeforePost", &recordset::DataSetEvents::beforePost, nullptr},
+    {"BeforeDelete", &recordset::DataSetEvents::beforeDelete, nullptr},
+    {"BeforeScroll", &recordset::DataSetEvents::beforeScroll, nullptr},
+    {"OnNewRecord", nullptr, &recordset::DataSetEvents::onNewRecord},
+    {"AfterOpen", nullptr, &recordset::DataSetEvents::afterOpen},
+    {"AfterClose", nullptr, &recordset::DataSetEvents::afterClose},
+    {"AfterInsert", nullptr, &recordset::DataSetEvents::afterInsert},
+    {"AfterEdit", nullptr, &recordset::DataSetEvents::afterEdit},
+    {"AfterPost", nullptr, &recordset::DataSetEvents::afterPost},
+    {"AfterCancel", nullptr, &recordset::DataSetEvents::afterCancel},
+    {"AfterDelete", nullptr, &recordset::DataSetEvents::afterDelete},
+    {"AfterScroll", nullptr, &recordset::DataSetEvents::afterScroll},
+};
+
+void clearEvent(RecordSet& rs, const EventSlot& e)
+{
+    if (e.before)
+        rs.events().*e.before = nullptr;
+    else
+        rs.events().*e.after = nullptr;
+}
+
+} // namespace
+
+DataSetObject::~DataSetObject()
+{
+    // Handlers installed by this object call it: they go with it.
+    if (set)
+        for (const EventSlot& e : kEvents)
+            if (installedEvents.contains(QString::fromLatin1(e.name).toLower()))
+                clearEvent(*set, e);
+}
 
 void DataSetObject::release()
 {
+    if (set)
+        for (const EventSlot& e : kEvents)
+            if (installedEvents.contains(QString::fromLatin1(e.name).toLower()))
+                clearEvent(*set, e);
+    installedEvents.clear();
+    events.clear();
     fieldsByName.clear();
     fieldsByIndex.clear();
     sqlStrings = Value();
@@ -120,6 +169,12 @@ Query* DataSetObject::query() { return qobject_cast<Query*>(set.data()); }
 
 void DataSetObject::rebind(RecordSet* rs)
 {
+    if (set && set != rs)
+        for (const EventSlot& e : kEvents)
+            if (installedEvents.contains(QString::fromLatin1(e.name).toLower()))
+                clearEvent(*set, e);
+    installedEvents.clear();
+    events.clear();
     set = rs;
     fieldsByName.clear();
     fieldsByIndex.clear();
@@ -200,6 +255,80 @@ DataSetPart* PART(ObjectBase* o)
     if (!p->owner.h || p->ds()->freed)
         raise(QStringLiteral("EAccessViolation"), QStringLiteral("Access violation: the data set was freed"));
     return p;
+}
+
+// What a handler of an After-event raised, raised again in the script that made
+// the record set move.
+void raisePending(DataSetObject* ds)
+{
+    if (ds->pendingError) {
+        ScriptException e = std::move(*ds->pendingError);
+        ds->pendingError.reset();
+        throw e;
+    }
+}
+
+void finish(DataSetObject* ds, const Status& s)
+{
+    raisePending(ds);
+    check(s);
+}
+
+// Sets (or, with nil, clears) the script procedure of one event. The procedure
+// receives the data set when it declares a parameter. It runs only while the
+// program that assigned it is compiled; an exception it raises inside a script
+// run reaches that script (a Before-event also cancels the operation); outside a
+// run, a Before-event's exception cancels the operation with its message and an
+// After-event's is dropped.
+void installEvent(Runtime& rt, DataSetObject* ds, const EventSlot& slot, const Value& handler)
+{
+    RecordSet& rs = ds->recordSet();
+    const QString lower = QString::fromLatin1(slot.name).toLower();
+    const Value& h = handler.deref();
+    if (h.t != VT::Routine || !h.p) {
+        if (h.t != VT::Object || h.h)
+            raise(QStringLiteral("EScriptError"), QStringLiteral("%1: a procedure is expected").arg(QLatin1String(slot.name)));
+        clearEvent(rs, slot);
+        ds->installedEvents.remove(lower);
+        ds->events.remove(lower);
+        return;
+    }
+    ds->events.insert(lower, h);
+    ds->installedEvents.insert(lower);
+    std::weak_ptr<char> token = rt.programToken;
+    Runtime* runtime = &rt;
+    const Value routine = h;
+    // Runs the handler; the exception it raised, if any.
+    auto run = [token, runtime, routine, ds]() -> std::optional<ScriptException> {
+        if (token.expired())
+            return std::nullopt;
+        const auto* r = static_cast<const Routine*>(routine.p);
+        Value self = Value::heap(VT::Object, ds);
+        try {
+            runtime->call(routine, &self, r->nparams >= 1 ? 1 : 0);
+        } catch (const ScriptException& e) {
+            return e;
+        }
+        return std::nullopt;
+    };
+    if (slot.before) {
+        rs.events().*slot.before = [run, runtime, ds](RecordSet&) -> Status {
+            std::optional<ScriptException> e = run();
+            if (!e)
+                return Status::success();
+            if (runtime->depth > 0) {
+                ds->pendingError = *e;
+                return Error(QString()); // the script gets the exception itself
+            }
+            return Error(e->message);
+        };
+    } else {
+        rs.events().*slot.after = [run, runtime, ds](RecordSet&) {
+            std::optional<ScriptException> e = run();
+            if (e && runtime->depth > 0 && !ds->pendingError)
+                ds->pendingError = *e;
+        };
+    }
 }
 
 Value fieldValue(const Classes& c, DataSetObject* ds, Field* f)
@@ -491,7 +620,8 @@ void registerDataSet(Environment& env, const Classes& c)
     };
     auto action = [&d, rs](const char* name, Status (RecordSet::*fn)()) {
         d.method(QString::fromLatin1(name), 0, 0, [rs, fn](Runtime&, ObjectBase* o, Value*, int) {
-            check((rs(o).*fn)());
+            const Status s = (rs(o).*fn)();
+            finish(DS(o), s);
             return Value();
         });
     };
@@ -512,9 +642,11 @@ void registerDataSet(Environment& env, const Classes& c)
         RecordSet& r = ds->recordSet();
         if (Query* q = ds->query()) {
             ds->syncSql();
-            check(q->open());
+            const Status s = q->open();
+            finish(ds, s);
         } else if (!r.active()) {
-            check(r.createDataSet());
+            const Status s = r.createDataSet();
+            finish(ds, s);
         }
     };
     d.method(QStringLiteral("Open"), 0, 0, [open](Runtime&, ObjectBase* o, Value*, int) {
@@ -523,6 +655,7 @@ void registerDataSet(Environment& env, const Classes& c)
     });
     d.method(QStringLiteral("Close"), 0, 0, [rs](Runtime&, ObjectBase* o, Value*, int) {
         rs(o).close();
+        raisePending(DS(o));
         return Value();
     });
     d.method(QStringLiteral("Refresh"), 0, 0, [](Runtime&, ObjectBase* o, Value*, int) {
@@ -542,8 +675,18 @@ void registerDataSet(Environment& env, const Classes& c)
         });
     d.method(QStringLiteral("Cancel"), 0, 0, [rs](Runtime&, ObjectBase* o, Value*, int) {
         rs(o).cancel();
+        raisePending(DS(o));
         return Value();
     });
+    for (const EventSlot& e : kEvents) {
+        const EventSlot* slot = &e;
+        d.property(
+            QString::fromLatin1(e.name),
+            [slot](Runtime&, ObjectBase* o, const Value*, int) {
+                return o->events.value(QString::fromLatin1(slot->name).toLower(), Value::nil());
+            },
+            [slot](Runtime& rt, ObjectBase* o, const Value*, int, const Value& v) { installEvent(rt, DS(o), *slot, v); });
+    }
     d.method(QStringLiteral("MoveBy"), 1, 1, [rs](Runtime& rt, ObjectBase* o, Value* a, int) {
         return Value::integer(value(rs(o).moveBy(int(toInt(a[0], rt.fs))), QStringLiteral("EDatabaseError")));
     });

@@ -17,12 +17,15 @@
 #include "data/recordset/record_set.h"
 #include "data/result.h"
 #include "script/classes.h"
+#include "script/errors.h"
 
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace velmora {
@@ -50,6 +53,11 @@ struct DataSetObject : ComponentObject {
     Value sqlStrings;
     QString sqlListText; // the list's text at the last sync
     QString sqlQueryText; // the query's text at the last sync
+
+    // An exception of a script handler of an After-event, raised again when the
+    // record set operation that fired it returns to the script.
+    std::optional<ScriptException> pendingError;
+    QSet<QString> installedEvents; // lower-case names of the handlers set in the record set
 
     using ComponentObject::ComponentObject;
     ~DataSetObject() override;

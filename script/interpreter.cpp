@@ -117,6 +117,7 @@ ScriptResult Interpreter::failRun(const ScriptException& e)
 ScriptResult Interpreter::compile(const QString& source)
 {
     m_program.reset();
+    m_rt->programToken = std::make_shared<char>(0);
     m_error = {};
     try {
         AstProgram ast = parseSource(source);
@@ -185,6 +186,7 @@ ScriptResult Interpreter::call(const QString& function, std::vector<Value> args,
 void Interpreter::clear()
 {
     m_program.reset();
+    m_rt->programToken = std::make_shared<char>(0);
     m_host.clear();
     m_hostCells.clear();
     m_error = {};

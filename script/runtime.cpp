@@ -1,5 +1,6 @@
 #include "script/runtime.h"
 
+#include "data/localization/shown_text.h"
 #include "script/nodes.h"
 
 namespace velmora::script {
@@ -28,7 +29,7 @@ void Runtime::check()
     if (poll)
         poll();
     if (interruptRequested.load(std::memory_order_relaxed))
-        fatal(QStringLiteral("Script interrumpido por el usuario"));
+        fatal(VTEXT("Script interrumpido por el usuario"));
     if (stepLimit >= 0 && steps > stepLimit)
         fatal(QStringLiteral("Script stopped: step limit reached"));
 }

@@ -49,6 +49,9 @@ public:
     int countdown = kCheckEvery;
     std::mt19937 rng;
     QString currentException; // message of the exception being handled
+    // Lives as long as the compiled program: handlers kept outside the script (the
+    // events of record sets) hold it weakly and do nothing once it is gone.
+    std::shared_ptr<char> programToken = std::make_shared<char>(0);
 
     static constexpr int kCheckEvery = 4096;
 

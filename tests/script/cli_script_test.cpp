@@ -16,12 +16,15 @@ struct CliRun {
     QString out, err;
 };
 
+// Standard error without Qt's own start-up notices (QStandardPaths...).
 CliRun cli(const QStringList& args)
 {
     QProcess p;
     p.start(QStringLiteral(VELMORA_CLI), args);
     p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    QStringList err = QString::fromUtf8(p.readAllStandardError()).split(QLatin1Char('\n'));
+    err.removeIf([](const QString& l) { return l.startsWith(QLatin1String("QStandardPaths:")); });
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), err.join(QLatin1Char('\n'))};
 }
 
 QString write(const QTemporaryDir& dir, const char* name, const char* text)
