@@ -151,7 +151,11 @@ public:
         dmo->adopt(m_configObject);
 
         bindQueries();
-        connect(&dm, &DataModuleMain::connectionChanged, this, [this](bool) { bindQueries(); });
+        connect(&dm, &DataModuleMain::connectionChanged, this, [this](bool) {
+            // The queries scripts made on the previous connection go with it.
+            delete m_scope;
+            bindQueries();
+        });
         installServices();
     }
 
@@ -165,6 +169,7 @@ public:
         s.getInetUrl = nullptr;
         s.dataFolder = nullptr;
         s.database = nullptr;
+        s.connectionScope = nullptr;
         s.busy = nullptr;
         for (auto it = m_queries.begin(); it != m_queries.end(); ++it)
             if (DataSetObject* o = dataSetObject(*it))
@@ -223,6 +228,11 @@ private:
         };
         s.dataFolder = [dm] { return dm->sPath; };
         s.database = [dm] { return dm->connection(); };
+        s.connectionScope = [this]() -> QObject* {
+            if (!m_scope)
+                m_scope = new QObject(this);
+            return m_scope;
+        };
         s.busy = [dm](bool on) { dm->busy().qShowAnimate(on); };
     }
 
@@ -232,6 +242,7 @@ private:
     Value m_module;
     Value m_configObject;
     QHash<QString, Value> m_queries; // lower-case component name -> script object
+    QPointer<QObject> m_scope;       // parent of the queries scripts made on this connection
 };
 
 } // namespace

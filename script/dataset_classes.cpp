@@ -136,6 +136,8 @@ DataSetObject::~DataSetObject()
         for (const EventSlot& e : kEvents)
             if (installedEvents.contains(QString::fromLatin1(e.name).toLower()))
                 clearEvent(*set, e);
+    if (ownsSet && set)
+        delete set.data();
 }
 
 void DataSetObject::release()
@@ -151,7 +153,9 @@ void DataSetObject::release()
     sqlStrings = Value();
     beforeUse = nullptr;
     applyUpdates = nullptr;
-    owned.reset();
+    if (ownsSet && set)
+        delete set.data();
+    ownsSet = false;
     set = nullptr;
     ComponentObject::release();
 }
@@ -771,8 +775,8 @@ void registerClientDataSets(Environment& env)
     cc.constructor(QStringLiteral("Create"), [](Runtime&, const ClassInfo* cls, Value* a, int n) {
         auto* ds = new DataSetObject(cls);
         Value v = Value::heap(VT::Object, ds);
-        ds->owned = std::make_unique<RecordSet>();
-        ds->set = ds->owned.get();
+        ds->set = new RecordSet;
+        ds->ownsSet = true;
         if (n > 0 && a[0].deref().t == VT::Object && a[0].deref().h)
             if (auto* owner = dynamic_cast<ComponentObject*>(a[0].deref().as<ObjectBase>()); owner && !owner->freed)
                 owner->adopt(v);
@@ -830,8 +834,9 @@ void registerQuery(Environment& env, const Classes& c, std::function<Database*()
             raiseError(Error(VTEXT("La base de datos no está abierta.")));
         auto* ds = new DataSetObject(cls);
         Value v = Value::heap(VT::Object, ds);
-        ds->owned = std::make_unique<Query>(*db);
-        ds->set = ds->owned.get();
+        const auto& scope = scriptServices().connectionScope;
+        ds->set = new Query(*db, scope ? scope() : nullptr);
+        ds->ownsSet = true;
         if (n > 0 && a[0].deref().t == VT::Object && a[0].deref().h)
             if (auto* owner = dynamic_cast<ComponentObject*>(a[0].deref().as<ObjectBase>()); owner && !owner->freed)
                 owner->adopt(v);

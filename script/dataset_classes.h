@@ -7,7 +7,9 @@
 // through a QPointer, so a window or a connection that goes away leaves a script
 // error ("the record set no longer exists"), never a dangling pointer. Record sets
 // a script creates itself (TClientDataSet.Create, TADOQuery.Create) are owned by
-// their script object and die with it or with Free.
+// their script object and die with it or with Free; a query also dies with the
+// connection it was made on (ScriptServices::connectionScope), after which using
+// it is a script error.
 //
 // Errors of the record set (a missing field, a failed conversion, a refused post)
 // become script exceptions with the record set's own message: EDatabaseError, or
@@ -38,7 +40,7 @@ class Environment;
 
 struct DataSetObject : ComponentObject {
     QPointer<recordset::RecordSet> set;
-    std::unique_ptr<recordset::RecordSet> owned; // made by the script
+    bool ownsSet = false; // made by the script: deleted with this object
     // Writes the change log back (the window's provider, a query's update table).
     std::function<Status()> applyUpdates;
     // Called before every use (the configuration view brings itself up to date).

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+class QObject;
+
 namespace velmora {
 class Database;
 }
@@ -47,6 +49,9 @@ struct ScriptServices {
     std::function<QString()> dataFolder;
     // The company's connection, for the queries scripts create (TADOQuery.Create).
     std::function<Database*()> database;
+    // Parent of the queries scripts create: deleted when the connection closes, so
+    // no query outlives the connection it holds.
+    std::function<QObject*()> connectionScope;
     // The hour-glass while a slow function runs (qGetInetURL, qCmdExec, qExtFunction).
     std::function<void(bool on)> busy;
 };

@@ -13,6 +13,7 @@
 #include "data/services/schema_upgrade.h"
 #include "script/data_module_binding.h"
 #include "script/dataset_classes.h"
+#include "script/convert.h"
 #include "script/qscript.h"
 
 #include <QTemporaryDir>
@@ -78,5 +79,56 @@ TEST_P(CompanyScripts, OutputMatchesExpectation)
 
 INSTANTIATE_TEST_SUITE_P(Company, CompanyScripts, ::testing::ValuesIn(corpusFiles("company")),
                          [](const auto& info) { return caseName(info.param); });
+
+} // namespace
+
+namespace {
+
+// The data module's objects follow a reconnection; a query a script made on the
+// closed connection is gone with it; without the data module the services are
+// not available.
+TEST(ScriptDataModule, ObjectsFollowTheConnection)
+{
+    auto company = std::make_unique<ScriptCompany>();
+    TQScript host(company->env, company->dm.sPath);
+    QString out;
+    host.interpreter().setOutput([&out](const QString& t) { out += t; });
+    ASSERT_TRUE(host.CompileText(QStringLiteral(
+        "var q: TADOQuery;\n"
+        "function Cuenta(s: string): string;\n"
+        "begin\n"
+        "  QR1.SQL.Text := 'SELECT COUNT(*) AS N FROM PAISES';\n"
+        "  QR1.Open;\n"
+        "  Result := QR1.Fields[0].AsString;\n"
+        "end;\n"
+        "function Propia(s: string): string;\n"
+        "begin\n"
+        "  Result := IntToStr(q.RecordCount);\n"
+        "end;\n"
+        "begin\n"
+        "  q := TADOQuery.Create(nil);\n"
+        "  q.SQL.Text := 'SELECT * FROM FAMILIAS';\n"
+        "  q.Open;\n"
+        "end.\n")));
+    ASSERT_TRUE(host.ExecScript().ok());
+    auto before = host.ExecScript(QStringLiteral("Cuenta"), QString());
+    ASSERT_TRUE(before.ok());
+    ASSERT_TRUE(host.ExecScript(QStringLiteral("Propia"), QString()).ok());
+
+    company->dm.closeConnection();
+    EXPECT_FALSE(host.ExecScript(QStringLiteral("Cuenta"), QString()).ok());
+    ASSERT_TRUE(company->dm.openConnection(QStringLiteral("Data Source=DB.mdb")).ok());
+    auto after = host.ExecScript(QStringLiteral("Cuenta"), QString());
+    ASSERT_TRUE(after.ok()) << host.interpreter().lastError().text().toStdString();
+    EXPECT_EQ(varToStr(*after, host.interpreter().formatSettings()), varToStr(*before, host.interpreter().formatSettings()));
+    EXPECT_FALSE(host.ExecScript(QStringLiteral("Propia"), QString()).ok());
+    EXPECT_TRUE(host.interpreter().lastError().message.contains(QStringLiteral("no longer exists")));
+
+    company.reset(); // the data module goes: its services with it
+    TQScript bare(TQScript::newEnvironment());
+    ASSERT_TRUE(bare.CompileText(QStringLiteral("begin WriteLn(qGetNextDataBaseId('CLIENTES', 'ID_CLIENTES', '')); end.")));
+    EXPECT_FALSE(bare.ExecScript().ok());
+    EXPECT_EQ(bare.interpreter().lastError().message, QStringLiteral("qGetNextDataBaseId: servicio no disponible."));
+}
 
 } // namespace
