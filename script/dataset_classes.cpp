@@ -692,14 +692,19 @@ void registerDataSet(Environment& env, const Classes& c)
             [slot](Runtime& rt, ObjectBase* o, const Value*, int, const Value& v) { installEvent(rt, DS(o), *slot, v); });
     }
     d.method(QStringLiteral("MoveBy"), 1, 1, [rs](Runtime& rt, ObjectBase* o, Value* a, int) {
-        return Value::integer(value(rs(o).moveBy(int(toInt(a[0], rt.fs))), QStringLiteral("EDatabaseError")));
+        auto moved = rs(o).moveBy(int(toInt(a[0], rt.fs)));
+        raisePending(DS(o));
+        return Value::integer(value(std::move(moved), QStringLiteral("EDatabaseError")));
     });
     d.property(QStringLiteral("Eof"), [rs](Runtime&, ObjectBase* o, const Value*, int) { return Value::boolean(rs(o).eof()); });
     d.property(QStringLiteral("Bof"), [rs](Runtime&, ObjectBase* o, const Value*, int) { return Value::boolean(rs(o).bof()); });
     d.property(QStringLiteral("RecordCount"), [rs](Runtime&, ObjectBase* o, const Value*, int) { return Value::integer(rs(o).recordCount()); });
     d.property(
         QStringLiteral("RecNo"), [rs](Runtime&, ObjectBase* o, const Value*, int) { return Value::integer(rs(o).recNo()); },
-        [rs](Runtime& rt, ObjectBase* o, const Value*, int, const Value& v) { check(rs(o).setRecNo(int(toInt(v, rt.fs)))); });
+        [rs](Runtime& rt, ObjectBase* o, const Value*, int, const Value& v) {
+            const Status s = rs(o).setRecNo(int(toInt(v, rt.fs)));
+            finish(DS(o), s);
+        });
     d.method(QStringLiteral("IsEmpty"), 0, 0, [rs](Runtime&, ObjectBase* o, Value*, int) { return Value::boolean(rs(o).isEmpty()); });
     d.property(QStringLiteral("State"), [rs](Runtime&, ObjectBase* o, const Value*, int) { return Value::integer(stateOrdinal(rs(o).state())); });
     d.property(QStringLiteral("Modified"), [rs](Runtime&, ObjectBase* o, const Value*, int) { return Value::boolean(rs(o).modified()); });
@@ -747,7 +752,9 @@ void registerDataSet(Environment& env, const Classes& c)
                 opts.partialKey = opts.partialKey || k == 1;
             }
         }
-        return Value::boolean(value(rs(o).locate(toStr(a[0], rt.fs), locateValues(a[1]), opts), QStringLiteral("EDatabaseError")));
+        auto found = rs(o).locate(toStr(a[0], rt.fs), locateValues(a[1]), opts);
+        raisePending(DS(o));
+        return Value::boolean(value(std::move(found), QStringLiteral("EDatabaseError")));
     });
     d.method(QStringLiteral("Lookup"), 3, 3, [rs](Runtime& rt, ObjectBase* o, Value* a, int) {
         const QVariant v = rs(o).lookup(toStr(a[0], rt.fs), locateValues(a[1]), toStr(a[2], rt.fs));
@@ -761,7 +768,8 @@ void registerDataSet(Environment& env, const Classes& c)
     });
     d.method(QStringLiteral("GetBookmark"), 0, 0, [rs](Runtime&, ObjectBase* o, Value*, int) { return Value::integer(rs(o).bookmark()); });
     d.method(QStringLiteral("GotoBookmark"), 1, 1, [rs](Runtime& rt, ObjectBase* o, Value* a, int) {
-        check(rs(o).gotoBookmark(toInt(a[0], rt.fs)));
+        const Status s = rs(o).gotoBookmark(toInt(a[0], rt.fs));
+        finish(DS(o), s);
         return Value();
     });
     d.method(QStringLiteral("FreeBookmark"), 1, 1, [](Runtime&, ObjectBase*, Value*, int) { return Value(); });
