@@ -2,8 +2,6 @@
 // program's "PDF" path renders it (a document by its key, or a list with parameters).
 //
 // Painting text needs a QGuiApplication (fonts come from the GUI platform layer);
-// velmora-cli's main() makes a QCoreApplication, so the command swaps it (runUnderGui)
-// until main() makes the GUI kind itself.
 
 #include "cli/command.h"
 #include "cli/company.h"
@@ -20,8 +18,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
-#include <cstdio>
-#include <cstdlib>
 
 namespace velmora::cli {
 namespace {
@@ -182,35 +178,7 @@ int runReport(const QStringList& args, const Io& io)
 // Runs the command under a QGuiApplication. main() made a QCoreApplication on its
 // stack: it is destroyed here, the GUI kind takes its place, and the process ends
 // with exit() so that main() never returns to destroy its application a second time.
-int runUnderGui(const QStringList& args, const Io& io)
-{
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return runReport(args, io);
-    static std::vector<QByteArray> storage;
-    static std::vector<char*> argv;
-    for (const QString& a : QCoreApplication::arguments())
-        storage.push_back(a.toLocal8Bit());
-    for (QByteArray& b : storage)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
-    static int argc = int(storage.size());
-    if (QCoreApplication* core = QCoreApplication::instance())
-        core->~QCoreApplication();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int rc = 0;
-    {
-        QGuiApplication app(argc, argv.data());
-        QCoreApplication::setApplicationName(QStringLiteral("velmora-cli"));
-        rc = runReport(args, io);
-        io.out.flush();
-        io.err.flush();
-    }
-    std::fflush(nullptr);
-    std::exit(rc);
-}
-
-const CommandRegistration report{{QStringLiteral("report"), kUsage, runUnderGui}};
+const CommandRegistration report{{QStringLiteral("report"), kUsage, runReport}};
 
 } // namespace
 } // namespace velmora::cli

@@ -361,6 +361,11 @@ void RecordSet::rebuildView() const
 int RecordSet::positionOfId(qint64 id) const
 {
     const int n = viewCount();
+    // Nearly always the current record or a neighbour (after a post or a move): look
+    // there first, so that walking and editing every record stays linear.
+    for (int p : {m_pos, m_pos + 1, m_pos - 1})
+        if (p >= 0 && p < n && rowAt(p).id == id)
+            return p;
     for (int p = 0; p < n; ++p)
         if (rowAt(p).id == id)
             return p;
