@@ -8,6 +8,8 @@
 #include "app/ui/splash.h"
 #include "data/data_module.h"
 #include "data/localization/shown_text.h"
+#include "script/data_module_binding.h"
+#include "script/qscript.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,6 +51,8 @@ int main(int argc, char** argv)
     QApplication::processEvents();
 
     DataModuleMain dm;
+    // Scripts see the data module's queries, configuration and services from now on.
+    script::registerDataModule(script::TQScript::globalEnvironment(), dm);
     MainWindow window(dm);
     window.setEnabled(false);
     GuiStartupHost host(dm, window);
