@@ -9,7 +9,7 @@
 
 namespace velmora::reports {
 
-QFont makeFont(const FontSpec& spec);
+QFont makeFont(const FontSpec& font);
 
 struct MeasuredText {
     QStringList lines;
