@@ -48,8 +48,19 @@ CommandRegistration::CommandRegistration(Command command) { registry().append(st
 
 } // namespace velmora::cli
 
+// Commands answer on one line; Qt's own notices (a missing XDG_RUNTIME_DIR, font
+// fallbacks) would add lines to standard error, so only its critical errors pass.
+static void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        QTextStream err(stderr);
+        err << message << "\n";
+    }
+}
+
 int main(int argc, char** argv)
 {
+    qInstallMessageHandler(quietQtMessages);
     // Reports draw text, which needs the GUI kind of application; the command line
     // never shows a window, so it needs no display either.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
