@@ -8,7 +8,7 @@ PKGS=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
   qt6-svg-dev qt6-pdf-dev qt6-webengine-dev libgl-dev
-  libsqlite3-dev sqlite3 libssl-dev libcurl4-openssl-dev
+  libsqlite3-dev sqlite3 libssl-dev openssl zlib1g-dev unzip libcurl4-openssl-dev
   libxml2-dev libxml2-utils libxmlsec1-dev libxmlsec1-openssl xmlsec1
   libpodofo-dev libpodofo-utils poppler-utils qpdf
   libical-dev libxlsxwriter-dev libqrencode-dev
