@@ -171,20 +171,14 @@ Result<std::unique_ptr<Database>> Database::open(const ConnectionSettings& setti
         qdb.setDatabaseName(settings.file);
         // Two processes may share one company file: wait for the other's lock, don't fail.
         qdb.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-        if (!qdb.open()) {
-            const QString detail = qdb.lastError().text();
-            qdb = QSqlDatabase();
-            QSqlDatabase::removeDatabase(db->m_name);
-            return Error(VTEXT("No se puede abrir la base de datos %1."), {settings.file}, detail);
-        }
+        // On any failure below, returning destroys `db`, whose destructor closes and
+        // removes the connection after these locals are gone.
+        if (!qdb.open())
+            return Error(VTEXT("No se puede abrir la base de datos %1."), {settings.file}, qdb.lastError().text());
         QSqlQuery pragma(qdb);
         if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !pragma.next()
             || pragma.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0) {
             const QString detail = pragma.lastError().text();
-            pragma = QSqlQuery();
-            qdb.close();
-            qdb = QSqlDatabase();
-            QSqlDatabase::removeDatabase(db->m_name);
             return Error(VTEXT("No se puede abrir la base de datos %1."), {settings.file},
                          detail.isEmpty() ? QStringLiteral("journal_mode") : detail);
         }
@@ -206,13 +200,9 @@ Result<std::unique_ptr<Database>> Database::open(const ConnectionSettings& setti
         qdb.setUserName(settings.user);
         qdb.setPassword(settings.password);
         qdb.setConnectOptions(QStringLiteral("connect_timeout=30"));
-        if (!qdb.open()) {
-            const QString detail = qdb.lastError().text();
-            qdb = QSqlDatabase();
-            QSqlDatabase::removeDatabase(db->m_name);
+        if (!qdb.open())
             return Error(VTEXT("No se puede conectar con el servidor de datos %1."),
-                         {settings.host + QLatin1Char('/') + settings.database}, detail);
-        }
+                         {settings.host + QLatin1Char('/') + settings.database}, qdb.lastError().text());
         QSqlQuery q(qdb);
         q.exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
         q.exec(QStringLiteral("SET standard_conforming_strings TO on"));

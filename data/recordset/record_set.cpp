@@ -937,14 +937,7 @@ Status RecordSet::refreshFilter()
         return {};
     if (Status s = checkBrowseMode(); !s)
         return s;
-    rebuildView();
-    // The current record stays current when it is still visible.
-    const int p = m_curId ? positionOfId(m_curId) : -1;
-    const int n = viewCount();
-    m_pos = p >= 0 ? p : (n > 0 ? 0 : -1);
-    m_curId = m_pos >= 0 ? rowAt(m_pos).id : 0;
-    m_bof = p < 0 || n == 0;
-    m_eof = n == 0;
+    rebuildViewKeepingCurrent();
     afterMove();
     return {};
 }
@@ -1015,12 +1008,9 @@ void RecordSet::mergeChangeLog()
     m_viewGeneration = m_store->generation;
 }
 
-void RecordSet::cancelUpdates()
+// The current record stays current when it is still visible; otherwise the first is.
+void RecordSet::rebuildViewKeepingCurrent()
 {
-    if (!m_store)
-        return;
-    cancel();
-    m_store->cancelUpdates();
     rebuildView();
     const int p = m_curId ? positionOfId(m_curId) : -1;
     const int n = viewCount();
@@ -1028,6 +1018,15 @@ void RecordSet::cancelUpdates()
     m_curId = m_pos >= 0 ? rowAt(m_pos).id : 0;
     m_bof = p < 0 || n == 0;
     m_eof = n == 0;
+}
+
+void RecordSet::cancelUpdates()
+{
+    if (!m_store)
+        return;
+    cancel();
+    m_store->cancelUpdates();
+    rebuildViewKeepingCurrent();
     for (auto& child : m_nestedSets)
         if (child)
             child->bindStore(nullptr);

@@ -192,6 +192,7 @@ private:
     void notify(Field* field);
     void sync() const;
     void rebuildView() const;
+    void rebuildViewKeepingCurrent();
     int storeIndex(int pos) const;
     const Row& rowAt(int pos) const;
     int viewCount() const;
