@@ -27,7 +27,10 @@ namespace velmora {
 namespace {
 
 const QString kVersionFolder = QStringLiteral(":/velmora/version");
-const QString kIdiomaFile = QStringLiteral(":/velmora/idioma/idioma.tsv");
+// idioma.tsv first, then one file per area of the program (forms.tsv, reports.tsv...),
+// so that areas add their texts without touching each other's rows.
+const QString kIdiomaFolder = QStringLiteral(":/velmora/idioma");
+const QString kIdiomaFile = kIdiomaFolder + QStringLiteral("/idioma.tsv");
 
 Error sqliteError(const QString& path, const QString& detail)
 {
@@ -198,10 +201,22 @@ Result<QList<IdiomaRow>> parseIdiomaTsv(const QByteArray& utf8)
 Result<QList<IdiomaRow>> builtinIdiomaRows()
 {
     initSchemaResources();
-    QFile f(kIdiomaFile);
-    if (!f.open(QIODevice::ReadOnly))
-        return Error(VTEXT("No se encuentra el archivo %1."), {kIdiomaFile});
-    return parseIdiomaTsv(f.readAll());
+    QStringList files{kIdiomaFile};
+    QStringList areas = QDir(kIdiomaFolder).entryList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name);
+    areas.removeAll(QStringLiteral("idioma.tsv"));
+    for (const QString& name : areas)
+        files << kIdiomaFolder + QLatin1Char('/') + name;
+    QList<IdiomaRow> all;
+    for (const QString& path : files) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return Error(VTEXT("No se encuentra el archivo %1."), {path});
+        auto rows = parseIdiomaTsv(f.readAll());
+        if (!rows)
+            return rows.error();
+        all << *rows;
+    }
+    return all;
 }
 
 Status writeIdiomaFile(const QString& path)
