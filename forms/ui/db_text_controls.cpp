@@ -1,0 +1,155 @@
+#include "forms/ui/db_text_controls.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmora::forms {
+
+// ---- DBTextEdit
+
+DBTextEdit::DBTextEdit(QWidget* parent) : QLineEdit(parent), m_link(new FieldDataLink(this))
+{
+    connect(m_link, &FieldDataLink::refresh, this, &DBTextEdit::showValue);
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+        (void)m_link->write(text.isEmpty() ? QVariant() : QVariant(text));
+    });
+}
+
+void DBTextEdit::bind(DataSource* source, const QString& field)
+{
+    m_link->setFieldName(field);
+    m_link->setDataSource(source);
+    showValue();
+}
+
+void DBTextEdit::showValue()
+{
+    const QVariant v = m_link->value();
+    const QString text = v.isNull() ? QString() : v.toString();
+    if (text != QLineEdit::text())
+        setText(text);
+    if (recordset::Field* f = m_link->field(); f && f->size() > 0)
+        setMaxLength(f->size());
+}
+
+// ---- DBMemo
+
+DBMemo::DBMemo(QWidget* parent) : QPlainTextEdit(parent), m_link(new FieldDataLink(this))
+{
+    connect(m_link, &FieldDataLink::refresh, this, &DBMemo::showValue);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_showing)
+            return;
+        const QString text = toPlainText();
+        (void)m_link->write(text.isEmpty() ? QVariant() : QVariant(text));
+    });
+}
+
+void DBMemo::bind(DataSource* source, const QString& field)
+{
+    m_link->setFieldName(field);
+    m_link->setDataSource(source);
+    showValue();
+}
+
+void DBMemo::showValue()
+{
+    const QVariant v = m_link->value();
+    const QString text = v.isNull() ? QString() : v.toString();
+    if (text == toPlainText())
+        return;
+    m_showing = true;
+    setPlainText(text);
+    m_showing = false;
+}
+
+// ---- DBMemoPopup
+
+namespace {
+
+class PopupFrame : public QFrame {
+public:
+    using QFrame::QFrame;
+    std::function<void()> onHide;
+
+protected:
+    void hideEvent(QHideEvent* e) override
+    {
+        QFrame::hideEvent(e);
+        if (onHide)
+            onHide();
+    }
+};
+
+} // namespace
+
+DBMemoPopup::DBMemoPopup(QWidget* parent) : QWidget(parent), m_link(new FieldDataLink(this))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_line = new QLineEdit(this);
+    m_line->setReadOnly(true);
+    m_button = new QToolButton(this);
+    m_button->setArrowType(Qt::DownArrow);
+    row->addWidget(m_line, 1);
+    row->addWidget(m_button);
+
+    auto* frame = new PopupFrame(this, Qt::Popup);
+    frame->setFrameShape(QFrame::StyledPanel);
+    m_popup = frame;
+    auto* box = new QVBoxLayout(frame);
+    box->setContentsMargins(1, 1, 1, 1);
+    m_editor = new QPlainTextEdit(frame);
+    box->addWidget(m_editor);
+    frame->onHide = [this] {
+        const QString text = m_editor->toPlainText();
+        if (text != m_text) {
+            m_text = text;
+            (void)m_link->write(text.isEmpty() ? QVariant() : QVariant(text));
+            m_line->setText(m_text.section(QLatin1Char('\n'), 0, 0));
+        }
+    };
+
+    connect(m_button, &QToolButton::clicked, this, &DBMemoPopup::showPopup);
+    connect(m_link, &FieldDataLink::refresh, this, &DBMemoPopup::showValue);
+}
+
+void DBMemoPopup::bind(DataSource* source, const QString& field)
+{
+    m_link->setFieldName(field);
+    m_link->setDataSource(source);
+    showValue();
+}
+
+void DBMemoPopup::showValue()
+{
+    const QVariant v = m_link->value();
+    m_text = v.isNull() ? QString() : v.toString();
+    m_line->setText(m_text.section(QLatin1Char('\n'), 0, 0));
+}
+
+void DBMemoPopup::showPopup()
+{
+    m_editor->setPlainText(m_text);
+    m_popup->resize(qMax(width(), 200), 200);
+    m_popup->move(mapToGlobal(QPoint(0, height())));
+    m_popup->show();
+    m_editor->setFocus();
+}
+
+void DBMemoPopup::closePopup()
+{
+    m_popup->hide();
+}
+
+bool DBMemoPopup::popupVisible() const
+{
+    return m_popup->isVisible();
+}
+
+} // namespace velmora::forms
