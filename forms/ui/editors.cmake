@@ -13,3 +13,9 @@ list(APPEND VELMORA_FORMS_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/lookup_combo_box.h ${CMAKE_CURRENT_LIST_DIR}/lookup_combo_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/db_link_controls.h ${CMAKE_CURRENT_LIST_DIR}/db_link_controls.cpp
 )
+list(APPEND VELMORA_FORMS_UI_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/db_grid_model.h ${CMAKE_CURRENT_LIST_DIR}/db_grid_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/repository_delegates.h ${CMAKE_CURRENT_LIST_DIR}/repository_delegates.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/xml_memo_grid.h ${CMAKE_CURRENT_LIST_DIR}/xml_memo_grid.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/related_components.h ${CMAKE_CURRENT_LIST_DIR}/related_components.cpp
+)
