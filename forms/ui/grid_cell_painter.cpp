@@ -1,0 +1,38 @@
+#include "forms/ui/grid_cell_painter.h"
+
+#include <QColor>
+#include <QPalette>
+#include <QStyle>
+
+namespace velmora::forms {
+
+void qGridCustomDrawCell(const QAbstractItemView* view, const QModelIndex& index, QStyleOptionViewItem& option)
+{
+    if (!view)
+        return;
+    const QModelIndex current = view->currentIndex();
+    if (!current.isValid() || index.row() != current.row())
+        return;
+    if (view->hasFocus()) {
+        if (index.column() != current.column())
+            return;
+        option.backgroundBrush = QColor(kFocusedCellColor);
+    } else {
+        option.backgroundBrush = QColor(kUnfocusedRowColor);
+    }
+    // The colours replace the style's selection highlight for these cells.
+    option.state &= ~QStyle::State_Selected;
+    option.state &= ~QStyle::State_HasFocus;
+    option.palette.setColor(QPalette::Text, Qt::black);
+    option.palette.setColor(QPalette::HighlightedText, Qt::black);
+}
+
+GridCellDelegate::GridCellDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), m_view(view) {}
+
+void GridCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    qGridCustomDrawCell(m_view, index, *option);
+}
+
+} // namespace velmora::forms

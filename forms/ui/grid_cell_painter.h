@@ -1,0 +1,34 @@
+#pragma once
+// qGridCustomDrawCell: the focused-row colours every grid of the program uses. While
+// the grid has the focus its focused cell is painted #7EB5ED; while it does not, every
+// cell of the focused row is painted #E1E1E1 with black text, so the row stays visible
+// when the user works elsewhere in the window.
+
+#include <QAbstractItemView>
+#include <QModelIndex>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
+
+namespace velmora::forms {
+
+inline constexpr QRgb kFocusedCellColor = 0x7EB5ED;
+inline constexpr QRgb kUnfocusedRowColor = 0xE1E1E1;
+
+// Adjusts the painting options of one cell of `view` (background, text colour, and the
+// selection highlight, which the focused-row colours replace).
+void qGridCustomDrawCell(const QAbstractItemView* view, const QModelIndex& index, QStyleOptionViewItem& option);
+
+// A delegate that paints with qGridCustomDrawCell; other delegates may derive from it.
+class GridCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit GridCellDelegate(QAbstractItemView* view);
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    QAbstractItemView* m_view;
+};
+
+} // namespace velmora::forms
