@@ -121,7 +121,7 @@ void TFormDesigner::buildActions()
     QMenu* file = menuBar()->addMenu(shown(VTEXT("&Archivo")));
     QToolBar* main = addToolBar(shown(VTEXT("Archivo")));
     main->setObjectName(QStringLiteral("ToolBarArchivo"));
-    QAction* save = action(VTEXT("Guardar"), QKeySequence::Save, [this] { save(); });
+    QAction* save = action(VTEXT("Guardar"), QKeySequence::Save, [this] { this->save(); });
     QAction* previewAction = action(VTEXT("Vista previa"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { preview(); });
     QAction* close = action(VTEXT("Cerrar"), QKeySequence(), [this] { this->close(); });
     file->addActions({save, previewAction});
@@ -381,7 +381,7 @@ bool openDesigner(const QString& templateFile, QWidget* parent)
     window->showMaximized();
     bool saved = false;
     QEventLoop loop;
-    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    QObject::connect(window.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
     QObject::connect(window->document()->undoStack(), &QUndoStack::cleanChanged, &loop, [&](bool clean) {
         if (clean && window && window->saved())
             saved = true;

@@ -16,7 +16,7 @@ namespace {
 const QRegularExpression& fieldPattern()
 {
     static const QRegularExpression re(
-        QStringLiteral(R"(\b((?:frxDBDataset\d+|frxQR\d+|[A-Za-z_][A-Za-z0-9_]*))\s*\.\s*(?:"([^"]+)"|([A-Za-z_][A-Za-z0-9_]*)))"),
+        QStringLiteral(R"re(\b((?:frxDBDataset\d+|frxQR\d+|[A-Za-z_][A-Za-z0-9_]*))\s*\.\s*(?:"([^"]+)"|([A-Za-z_][A-Za-z0-9_]*)))re"),
         QRegularExpression::CaseInsensitiveOption);
     return re;
 }

@@ -61,10 +61,12 @@ void barcode(const ReportObject& o, std::vector<Primitive>& out)
     const double module = o.width / modules;
     double textHeight = 0;
     if (o.showText) {
-        Primitive t = textPrimitive(QRectF(), o.text, o, HAlign::Center);
+        ReportObject label = o;
+        label.wordWrap = false;
+        label.padding = 0;
+        Primitive t = textPrimitive(QRectF(o.left, o.top, o.width, 0), o.text, label, HAlign::Center);
         textHeight = t.lineHeight;
         t.rect = QRectF(o.left, o.top + o.height - textHeight, o.width, textHeight);
-        t.padding = 0;
         out.push_back(std::move(t));
     }
     double x = o.left + 10 * module;

@@ -144,7 +144,7 @@ void PropertyEditor::cellEdited(QTableWidgetItem* item)
     if (value == p.value)
         return;
     // The sheet is rebuilt by the change; leave this handler before that happens.
-    QMetaObject::invokeMethod(this, [this, name = p.name, value] { apply(name, value); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, name = p.name, value] { (void)apply(name, value); }, Qt::QueuedConnection);
 }
 
 void PropertyEditor::cellDoubleClicked(int row, int column)

@@ -85,18 +85,18 @@ TEST_F(Designer, AddedBandsTakeTheirPlaceAndObjectsSnapIntoThem)
     QStringList order;
     for (const Band& b : doc.report().bands)
         order << b.name;
-    EXPECT_EQ(order, (QStringList{"ReportTitle1", "MasterData1", "DetailData1", "Footer1", "PageFooter1"}));
-    EXPECT_EQ(doc.report().bands[size_t(footer + 1)].data, "MasterData1"); // the detail went before it
-    EXPECT_EQ(doc.report().bands[size_t(detail)].master, "MasterData1");
+    EXPECT_EQ(order, (QStringList{QStringLiteral("ReportTitle1"), QStringLiteral("MasterData1"), QStringLiteral("DetailData1"), QStringLiteral("Footer1"), QStringLiteral("PageFooter1")}));
+    EXPECT_EQ(doc.report().bands[size_t(footer + 1)].data, QStringLiteral("MasterData1")); // the detail went before it
+    EXPECT_EQ(doc.report().bands[size_t(detail)].master, QStringLiteral("MasterData1"));
 
     const ObjectRef ref = doc.addObject(1, ObjectKind::Text, QPointF(11.3, 2.2));
     const ReportObject* o = doc.object(ref);
     ASSERT_NE(o, nullptr);
-    EXPECT_EQ(o->name, "Memo1");
+    EXPECT_EQ(o->name, QStringLiteral("Memo1"));
     EXPECT_EQ(rectOf(*o), QRectF(12.5, 2.5, 40, 5));
     EXPECT_DOUBLE_EQ(doc.report().bands[1].height, 7.5); // grown to hold the object
-    EXPECT_EQ(doc.selectedObjects(), std::vector<ObjectRef>{ref});
-    EXPECT_EQ(doc.object(doc.addObject(1, ObjectKind::Text, QPointF()))->name, "Memo2");
+    EXPECT_EQ(doc.selectedObjects(), (std::vector<ObjectRef>{ref}));
+    EXPECT_EQ(doc.object(doc.addObject(1, ObjectKind::Text, QPointF()))->name, QStringLiteral("Memo2"));
 }
 
 TEST_F(Designer, AlignmentFollowsTheFirstSelectedObject)
@@ -169,7 +169,7 @@ TEST_F(Designer, SelectionNeverPointsPastTheTemplateAfterUndo)
     const ObjectRef added = doc.addObject(0, ObjectKind::Text, QPointF(0, 15));
     doc.selectObjects({{0, 0}, added});
     doc.undoStack()->undo();
-    EXPECT_EQ(doc.selectedObjects(), std::vector<ObjectRef>{ObjectRef{0, 0}});
+    EXPECT_EQ(doc.selectedObjects(), (std::vector<ObjectRef>{ObjectRef{0, 0}}));
     doc.alignSelection(Alignment::Left); // a single object: nothing to do, no crash
     EXPECT_EQ(doc.undoStack()->count(), 1);
 }
@@ -219,14 +219,14 @@ TEST_F(Designer, PropertiesAcceptOnlyValuesTheTemplateCanHold)
     t.bands.push_back(footer);
     EXPECT_FALSE(setBandProperty(t, 0, QStringLiteral("name"), QStringLiteral("footer1")).ok());
     ASSERT_OK(setBandProperty(t, 0, QStringLiteral("name"), QStringLiteral("Lineas")));
-    EXPECT_EQ(t.bands[1].data, "Lineas");
+    EXPECT_EQ(t.bands[1].data, QStringLiteral("Lineas"));
 
     // The page keeps a printable area; paper sizes set both sides.
     EXPECT_FALSE(setReportProperty(t, QStringLiteral("marginLeft"), QStringLiteral("205")).ok());
     ASSERT_OK(setReportProperty(t, QStringLiteral("paper"), QStringLiteral("A5")));
     EXPECT_EQ(QSizeF(t.page.width, t.page.height), QSizeF(148, 210));
     ASSERT_OK(setReportProperty(t, QStringLiteral("author"), QStringLiteral("English")));
-    EXPECT_EQ(t.author, "English");
+    EXPECT_EQ(t.author, QStringLiteral("English"));
 }
 
 TEST_F(Designer, PastedObjectsGetNewNamesAndDoNotHideTheOriginals)
@@ -245,8 +245,8 @@ TEST_F(Designer, PastedObjectsGetNewNamesAndDoNotHideTheOriginals)
     ASSERT_TRUE(doc.paste(clip));
     const auto& objs = doc.report().bands[0].objects;
     ASSERT_EQ(objs.size(), 4u);
-    EXPECT_EQ(objs[2].name, "Memo1");
-    EXPECT_EQ(objs[3].name, "Memo2");
+    EXPECT_EQ(objs[2].name, QStringLiteral("Memo1"));
+    EXPECT_EQ(objs[3].name, QStringLiteral("Memo2"));
     EXPECT_EQ(rectOf(objs[2]), rectOf(objs[0]).translated(2.5, 2.5));
     EXPECT_EQ(doc.selectedObjects(), (std::vector<ObjectRef>{{0, 2}, {0, 3}}));
 
@@ -280,7 +280,7 @@ TEST_F(Designer, SavingWritesWhatReloads)
     Result<ReportTemplate> reloaded = loadTemplate(file);
     ASSERT_OK(reloaded);
     EXPECT_EQ(xmlOf(*reloaded), xmlOf(doc.report()));
-    EXPECT_EQ(reloaded->author, "Deutsch");
+    EXPECT_EQ(reloaded->author, QStringLiteral("Deutsch"));
 
     // A file that cannot be written leaves the document modified.
     doc.addBand(BandType::Summary);
@@ -330,14 +330,14 @@ TEST_F(Designer, ExpressionModelListsTheFieldsTheTemplateReads)
     QStringList names;
     for (const DatasetFields& d : sets)
         names << d.name;
-    EXPECT_EQ(names.mid(0, 5), (QStringList{"frxDBDataset1", "frxDBDataset2", "frxDBDataset3", "frxDBDataset4", "frxDBDataset5"}));
+    EXPECT_EQ(names.mid(0, 5), (QStringList{QStringLiteral("frxDBDataset1"), QStringLiteral("frxDBDataset2"), QStringLiteral("frxDBDataset3"), QStringLiteral("frxDBDataset4"), QStringLiteral("frxDBDataset5")}));
     EXPECT_EQ(names.size(), 14);
-    EXPECT_EQ(names[5], "frxQR1");
-    EXPECT_EQ(names.last(), "qClientes");
-    EXPECT_EQ(sets[0].fields, (QStringList{"NIF", "ImagenCabecera"}));
-    EXPECT_EQ(sets[1].fields, (QStringList{"Provincia", "Nombre", "Activo"}));
-    EXPECT_EQ(sets[2].fields, QStringList{"Importe"});
-    EXPECT_EQ(sets.back().fields, QStringList{"Nombre"});
+    EXPECT_EQ(names[5], QStringLiteral("frxQR1"));
+    EXPECT_EQ(names.last(), QStringLiteral("qClientes"));
+    EXPECT_EQ(sets[0].fields, (QStringList{QStringLiteral("NIF"), QStringLiteral("ImagenCabecera")}));
+    EXPECT_EQ(sets[1].fields, (QStringList{QStringLiteral("Provincia"), QStringLiteral("Nombre"), QStringLiteral("Activo")}));
+    EXPECT_EQ(sets[2].fields, QStringList{QStringLiteral("Importe")});
+    EXPECT_EQ(sets.back().fields, QStringList{QStringLiteral("Nombre")});
 
     EXPECT_EQ(fieldInText(QStringLiteral("frxDBDataset1"), QStringLiteral("Razón social")),
               QStringLiteral("[frxDBDataset1.\"Razón social\"]"));

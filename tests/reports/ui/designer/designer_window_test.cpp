@@ -98,7 +98,7 @@ TEST_F(DesignerWindow, MouseMovesAndResizesObjectsWithSnapping)
     const int steps = window.document()->undoStack()->count();
     drag(canvas, kBand + QPointF(70, 12), kBand + QPointF(70, 12));
     EXPECT_EQ(window.document()->undoStack()->count(), steps);
-    EXPECT_EQ(window.document()->selectedObjects(), std::vector<ObjectRef>{ObjectRef{0, 1}});
+    EXPECT_EQ(window.document()->selectedObjects(), (std::vector<ObjectRef>{ObjectRef{0, 1}}));
 }
 
 TEST_F(DesignerWindow, ShiftClickSelectsSeveralAndAnObjectDroppedOnAnotherBandMovesThere)
@@ -126,7 +126,7 @@ TEST_F(DesignerWindow, ShiftClickSelectsSeveralAndAnObjectDroppedOnAnotherBandMo
     const ReportTemplate& r = window.document()->report();
     ASSERT_EQ(r.bands[0].objects.size(), 1u);
     ASSERT_EQ(r.bands[1].objects.size(), 1u);
-    EXPECT_EQ(r.bands[1].objects[0].name, "A");
+    EXPECT_EQ(r.bands[1].objects[0].name, QStringLiteral("A"));
     EXPECT_EQ(rectOf(r.bands[1].objects[0]), QRectF(0, 2.5, 40, 5));
     window.document()->undoStack()->undo();
     EXPECT_EQ(window.document()->report().bands[0].objects.size(), 2u);
@@ -167,7 +167,7 @@ TEST_F(DesignerWindow, AnArmedToolAddsItsObjectWhereTheBandIsClicked)
     const auto& objects = window.document()->report().bands[0].objects;
     ASSERT_EQ(objects.size(), 3u);
     EXPECT_EQ(objects[2].kind, ObjectKind::Barcode);
-    EXPECT_EQ(objects[2].barcodeKind, "qr");
+    EXPECT_EQ(objects[2].barcodeKind, QStringLiteral("qr"));
     EXPECT_EQ(QPointF(objects[2].left, objects[2].top), QPointF(105, 0));
     EXPECT_EQ(used.count(), 1);
     EXPECT_FALSE(canvas->insertTool().has_value());
@@ -195,7 +195,7 @@ TEST_F(DesignerWindow, PropertySheetAppliesValuesAndRefusesBadOnes)
     QCoreApplication::processEvents();
     ASSERT_EQ(errors.count(), 1);
     EXPECT_TRUE(errors.at(0).at(0).toString().contains(QStringLiteral("ancho")));
-    EXPECT_EQ(sheet.item(sheet.rowOf(QStringLiteral("width")), 1)->text(), "55");
+    EXPECT_EQ(sheet.item(sheet.rowOf(QStringLiteral("width")), 1)->text(), QStringLiteral("55"));
     EXPECT_EQ(doc.undoStack()->count(), 1);
 
     const int bold = sheet.rowOf(QStringLiteral("bold"));
