@@ -32,7 +32,7 @@ bool GridLayoutStore::isReadOnly() const
     // The write bits decide, not whether this process could write anyway (an
     // administrator can): a file marked read-only is meant to stay as it is.
     constexpr QFile::Permissions anyWrite =
-        QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
+        QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
     return !(fi.permissions() & anyWrite) || !fi.isWritable();
 }
 

@@ -22,7 +22,7 @@ TEST(SearchSql, IsBuiltClauseByClause)
                                       {QStringLiteral("Alta"), FieldClass::DateTime}};
     EXPECT_EQ(buildSearchSql(QStringLiteral("SELECT * FROM CLIENTES LIMIT 0 "), QStringLiteral("d'a"), cols, {}),
               QStringLiteral("SELECT * FROM CLIENTES  WHERE  Nombre LIKE '%d''a%'  OR  STR(Activo) LIKE '%d''a%'  OR "
-                             "  STR(Importe) LIKE '%d''a%' "));
+                             " STR(Importe) LIKE '%d''a%' "));
     EXPECT_EQ(buildSearchSql(QStringLiteral("SELECT * FROM CLIENTES WHERE IdUsuario = 'x' "), QStringLiteral("no"),
                              {cols[2], cols[4]}, {}),
               QStringLiteral("SELECT * FROM CLIENTES WHERE IdUsuario = 'x'  AND ( Activo = 0  ) "));

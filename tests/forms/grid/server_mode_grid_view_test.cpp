@@ -2,6 +2,7 @@
 
 #include "forms/ui/generic_query_form.h"
 #include "forms/ui/grid_cell_painter.h"
+#include "forms/ui/grid_presentation_model.h"
 #include "forms/ui/server_mode_grid_view.h"
 #include "tests/data/numbering/test_backend.h"
 
@@ -12,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 

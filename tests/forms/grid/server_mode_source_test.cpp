@@ -114,7 +114,7 @@ TEST_F(ServerModeSourceTest, PagesMatchTheFullQueryInEveryOrderAndReadingDirecti
                                {QStringLiteral("Nombre"), Qt::DescendingOrder},
                                {QStringLiteral("Importe"), Qt::DescendingOrder}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(qPrintable(c.field + (c.order == Qt::AscendingOrder ? " asc" : " desc")));
+        SCOPED_TRACE(qPrintable(c.field + (c.order == Qt::AscendingOrder ? QStringLiteral(" asc") : QStringLiteral(" desc"))));
         ServerModeSource s;
         openSource(s);
         if (!c.field.isEmpty())
