@@ -6,9 +6,47 @@
 #include "data/recordset/query.h"
 #include "data/services/query_text.h"
 
+#ifdef VELMORA_HAVE_RICHTEXT
+#include "richtext/rtf_reader.h"
+#endif
+
 #include <QRegularExpression>
 
 namespace velmora::reports {
+
+namespace {
+
+// A line written with rich text prints the text of its DescripcionRTF: the printed
+// Descripcion of the in-memory lines takes it, nothing is written back. A line whose
+// text cannot be taken prints its plain Descripcion, as before rich text existed.
+void takeRichDescriptions(recordset::RecordSet& lines)
+{
+#ifdef VELMORA_HAVE_RICHTEXT
+    recordset::Field* rich = lines.findField(QStringLiteral("DescripcionRTF"));
+    recordset::Field* plain = lines.findField(QStringLiteral("Descripcion"));
+    if (!rich || !plain)
+        return;
+    bool changed = false;
+    for (Status s = lines.first(); s && !lines.eof(); s = lines.next()) {
+        if (rich->isNull() || !richtext::looksLikeRtf(rich->asString()))
+            continue;
+        const QString text = richtext::rtfToPlainText(rich->asString()).trimmed();
+        if (text.isEmpty() || !lines.edit())
+            continue;
+        if (plain->setAsString(text) && lines.post())
+            changed = true;
+        else
+            lines.cancel();
+    }
+    if (changed)
+        lines.mergeChangeLog();
+    (void)lines.first();
+#else
+    (void)lines;
+#endif
+}
+
+} // namespace
 
 Result<DocumentDatasets> openDocumentDatasets(Database& db, const QString& table, const QString& key,
                                               const QString& copyKind)
@@ -45,7 +83,24 @@ Result<DocumentDatasets> openDocumentDatasets(Database& db, const QString& table
                       QStringLiteral("='") + quotedKey + QStringLiteral("' ORDER BY Posicion"));
     if (Status s = out.lines->open(); !s)
         return s.error();
+    takeRichDescriptions(*out.lines);
     return out;
+}
+
+Result<std::unique_ptr<recordset::Query>> openReceiptDataset(Database& db, const QString& invoiceKey,
+                                                             const QString& copyKind)
+{
+    auto receipt = std::make_unique<recordset::Query>(db);
+    receipt->setName(QStringLiteral("QRecibo"));
+    receipt->setSql(QStringLiteral("SELECT *, INGRESOS.ID_INGRESOS AS Numero, '") + ParseQuery(copyKind) +
+                    QStringLiteral("' AS Tipo FROM (INGRESOS LEFT JOIN CLIENTES ON CLIENTES.ID_CLIENTES = "
+                                   "INGRESOS.ID_CLIENTES) WHERE ID_INGRESOS = '") +
+                    ParseQuery(invoiceKey) + QStringLiteral("'"));
+    if (Status s = receipt->open(); !s)
+        return s.error();
+    if (receipt->isEmpty())
+        return Error(VTEXT("No existe el documento %1."), {invoiceKey});
+    return receipt;
 }
 
 QString documentReportKind(const QString& table, bool corrective)

@@ -29,6 +29,13 @@ struct DocumentDatasets {
 Result<DocumentDatasets> openDocumentDatasets(Database& db, const QString& table, const QString& key,
                                               const QString& copyKind = {});
 
+// The receipt of one sales invoice (report 16): the invoice joined with its customer,
+// with the invoice key as Numero and the copy kind as Tipo. Columns both tables hold
+// carry their table ("CLIENTES.Nombre", "INGRESOS.NumeroCuenta"), as in the free
+// receipt of the receipts window. A key without an invoice is an Error.
+Result<std::unique_ptr<recordset::Query>> openReceiptDataset(Database& db, const QString& invoiceKey,
+                                                             const QString& copyKind = {});
+
 // The report kind a document prints with: 1 purchase invoice, 2 sales invoice,
 // 3 corrective invoice, 10 quote; empty for other tables.
 QString documentReportKind(const QString& table, bool corrective);

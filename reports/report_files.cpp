@@ -1,5 +1,6 @@
 #include "reports/report_files.h"
 
+#include "data/localization/languages.h"
 #include "data/localization/shown_text.h"
 #include "data/services/paths.h"
 #include "reports/template_xml.h"
@@ -149,6 +150,18 @@ Result<QStringList> installShippedModels(const QString& dataFolder, const QStrin
             continue;
         if (copyOver(fi.absoluteFilePath(), t))
             written << t;
+    }
+    return written;
+}
+
+Result<QStringList> installShippedModelsForAllLanguages(const QString& dataFolder, bool overwrite)
+{
+    QStringList written;
+    for (const LanguageInfo& language : languages()) {
+        Result<QStringList> one = installShippedModels(dataFolder, language.configName, overwrite);
+        if (!one)
+            return one.error();
+        written += *one;
     }
     return written;
 }

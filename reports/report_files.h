@@ -42,6 +42,11 @@ QStringList SetDefaultsReports(const QString& dataFolder, const QString& sourceD
 // already there are kept unless `overwrite`.
 Result<QStringList> installShippedModels(const QString& dataFolder, const QString& language, bool overwrite);
 
+// installShippedModels for every interface language (the folders named as the settings
+// column Idioma holds them: "Español", "English", ..., "中文", "日本語"), so that the
+// models catalogue offers the layouts in each language.
+Result<QStringList> installShippedModelsForAllLanguages(const QString& dataFolder, bool overwrite);
+
 // The folder of the shipped templates (the source tree's resources/reports while
 // developing, share/velmora/reports when installed); empty when not found.
 QString shippedReportsFolder();

@@ -22,6 +22,38 @@ PagesHandler& pagesHandler()
 
 void setPagesHandler(PagesHandler handler) { pagesHandler() = std::move(handler); }
 
+QString keepCapitals(const QString& source, const QString& translated)
+{
+    // Only the letters outside expressions decide: "FACTURA [Numero]" is a heading.
+    QString letters;
+    int depth = 0;
+    for (const QChar c : source) {
+        if (c == QLatin1Char('['))
+            ++depth;
+        else if (c == QLatin1Char(']') && depth > 0)
+            --depth;
+        else if (depth == 0 && c.isLetter())
+            letters += c;
+    }
+    if (letters.isEmpty() || translated == source)
+        return translated;
+    if (letters == letters.toUpper() && letters != letters.toLower()) {
+        QString out;
+        depth = 0;
+        for (const QChar c : translated) {
+            if (c == QLatin1Char('['))
+                ++depth;
+            else if (c == QLatin1Char(']') && depth > 0)
+                --depth;
+            out += depth == 0 ? c.toUpper() : c;
+        }
+        return out;
+    }
+    if (letters[0].isUpper() && !translated.isEmpty() && translated[0].isLower())
+        return translated[0].toUpper() + translated.mid(1);
+    return translated;
+}
+
 void translateTemplate(ReportTemplate& report,
                        const std::function<QString(const QString& text, const QString& language)>& localize)
 {
@@ -32,7 +64,7 @@ void translateTemplate(ReportTemplate& report,
             if (o.kind == ObjectKind::Text) {
                 QString text = o.text;
                 text.remove(QStringLiteral("\r\n"));
-                o.text = localize(text, report.author);
+                o.text = keepCapitals(text, localize(text, report.author));
             }
 }
 

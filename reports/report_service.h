@@ -29,6 +29,10 @@ namespace velmora::reports {
 
 // Every plain text object gets the translation of its text (carriage returns and line
 // feeds removed) into the template's language marker; nothing happens without one.
+// The translation table matches texts without regard to case and holds most words in
+// the case of a caption, so a heading keeps its capitals: "PROVEEDOR" prints
+// "SUPPLIER", "Proveedor" prints "Supplier", whatever the row's own case.
+QString keepCapitals(const QString& source, const QString& translated);
 void translateTemplate(ReportTemplate& report, const std::function<QString(const QString& text, const QString& language)>& localize);
 
 struct PreviewRequest {

@@ -1,0 +1,566 @@
+// The shipped templates rendered headless on the demo company, as velmora-cli export
+// renders them: invoices to PDF with their figures, a long invoice over several pages,
+// every export format read back, lists and the profit chart with their parameters,
+// the receipt, a model translated into English, signing of exported sales invoices,
+// and a translation row for every text the templates print.
+
+#include "data/banking/decimal_round.h"
+#include "data/data_module.h"
+#include "data/recordset/field.h"
+#include "data/schema/builtin_steps.h"
+#include "data/services/ini_file.h"
+#include "reports/invoice_signing.h"
+#include "reports/parameter_definition.h"
+#include "reports/report_files.h"
+#include "reports/report_job.h"
+#include "reports/report_service.h"
+#include "reports/template_xml.h"
+#include "script/convert.h"
+#include "tests/reports/report_test_support.h"
+#include "tests/support/result_assert.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using namespace velmora::reports;
+using namespace velmora::test;
+
+namespace {
+
+QString cli()
+{
+    const QString path = QStringLiteral(VELMORA_CLI_PATH);
+    return QFileInfo(path).isExecutable() ? path : QString();
+}
+
+QString money(double v) { return script::formatFloat(QStringLiteral("#,##0.00"), qRound(v, 2), script::FormatSettings{}); }
+
+struct CliRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+CliRun runCli(const QStringList& args)
+{
+    QProcess p;
+    p.start(cli(), args);
+    p.waitForFinished(180000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QByteArray unzipEntry(const QString& archive, const QString& entry, bool* skipped)
+{
+    *skipped = QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty();
+    if (*skipped)
+        return {};
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, entry});
+    p.waitForFinished(60000);
+    return p.readAllStandardOutput();
+}
+
+// One demo company for the whole program (made by velmora-cli init --demo, as a user
+// makes it), opened in-process as the program opens it.
+class DemoCompany : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (cli().isEmpty())
+            return;
+        s_dir = new QTemporaryDir;
+        const QString company = s_dir->filePath(QStringLiteral("empresa"));
+        const CliRun init = runCli({QStringLiteral("init"), company, QStringLiteral("--demo")});
+        if (init.code == 0)
+            s_company = company;
+        else
+            s_initError = init.err;
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+        s_company.clear();
+    }
+
+    void SetUp() override
+    {
+        if (cli().isEmpty())
+            GTEST_SKIP() << "velmora-cli not built";
+        ASSERT_FALSE(s_company.isEmpty()) << s_initError.toStdString();
+        ASSERT_OK(open(m_dm));
+    }
+
+    static Status open(DataModuleMain& dm)
+    {
+        const IniFile cfg = IniFile::load(QDir(s_company).filePath(QStringLiteral("cfg.ini")));
+        const QString path = cfg.value(QStringLiteral("Directory"), QStringLiteral("Path"));
+        dm.sPath = path.isEmpty() ? s_company : path;
+        if (Status s = dm.openConnection(cfg.value(QStringLiteral("Server"), QStringLiteral("ConnectionString"))); !s)
+            return s;
+        if (Status s = dm.QueryConfiguracion().open(*dm.connection()); !s)
+            return s;
+        return dm.openTranslations(dm.dataFile(QStringLiteral("idioma.mdb")));
+    }
+
+    QList<QStringList> rows(const QString& sql)
+    {
+        QList<QStringList> out;
+        auto q = m_dm.connection()->select(sql);
+        EXPECT_TRUE(q.ok()) << VELMORA_RESULT_TEXT(q);
+        while (q.ok() && q->next()) {
+            QStringList row;
+            for (int i = 0; i < q->record().count(); ++i)
+                row << q->value(i).toString();
+            out << row;
+        }
+        return out;
+    }
+    QString first(const QString& sql) { return rows(sql).value(0).value(0); }
+
+    QString out(const QString& name) const { return QDir(s_dir->path()).filePath(name); }
+
+    static QStringList all(const PreparedReport& r, const QString& object)
+    {
+        QStringList texts;
+        for (const PreparedPage& p : r.pages)
+            texts += objectTexts(p, object);
+        return texts;
+    }
+
+    Result<PreparedReport> prepare(const QString& report, const QString& key = {}, const QStringList& params = {})
+    {
+        ExportJob job;
+        job.report = report;
+        job.key = key;
+        job.params = params;
+        return ReportExporter(m_dm).prepare(job);
+    }
+
+    static inline QTemporaryDir* s_dir = nullptr;
+    static inline QString s_company;
+    static inline QString s_initError;
+    DataModuleMain m_dm;
+};
+
+TEST_F(DemoCompany, ExportedInvoicePdfShowsFiguresPartiesAndVatGroups)
+{
+    const QStringList inv = rows(QStringLiteral(
+        "SELECT ID_INGRESOS, Nombre, NIF, TOTAL, BaseImponible1, BaseImponible2, BaseImponible3, TotalIVA1, TotalIVA2, TotalIVA3 "
+        "FROM INGRESOS WHERE Rectificativa = false ORDER BY BaseImponible2 DESC, ID_INGRESOS"))
+                                .value(0);
+    ASSERT_EQ(inv.size(), 10);
+    const QString pdf = out(QStringLiteral("factura-duplicado.pdf"));
+    const CliRun r = runCli({QStringLiteral("export"), s_company, QStringLiteral("2"), QStringLiteral("pdf"), pdf,
+                          QStringLiteral("--key"), inv[0], QStringLiteral("--copy"), QStringLiteral("Duplicado")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.trimmed(), QDir::cleanPath(pdf));
+    bool skipped = false;
+    const QString text = pdfText(pdf, &skipped);
+    if (skipped)
+        GTEST_SKIP() << "pdftotext not installed";
+    const QString company = m_dm.QueryConfiguracion().text(QStringLiteral("Nombre"));
+    for (const QString& expected : {inv[0], inv[1], inv[2], company, money(inv[3].toDouble()) + QStringLiteral(" €"),
+                                    QStringLiteral("Duplicado"), QStringLiteral("Página 1 de 1")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    for (int g = 0; g < 3; ++g) {
+        const double base = inv[4 + g].toDouble();
+        if (base != 0) {
+            EXPECT_TRUE(text.contains(money(base))) << "base of group " << g + 1;
+            EXPECT_TRUE(text.contains(money(inv[7 + g].toDouble()))) << "VAT of group " << g + 1;
+        }
+    }
+    // A receipt needs its invoice; a document kind its key: both refused on one line.
+    for (const QString& report : {QStringLiteral("16"), QStringLiteral("10")}) {
+        const CliRun bad = runCli({QStringLiteral("export"), s_company, report, QStringLiteral("pdf"), out(QStringLiteral("x.pdf"))});
+        EXPECT_NE(bad.code, 0) << report.toStdString();
+        EXPECT_EQ(bad.err.trimmed().count(QLatin1Char('\n')), 0) << bad.err.toStdString();
+    }
+}
+
+TEST_F(DemoCompany, LongInvoicePdfRepeatsHeadingsAndTotalsOnTheLastPage)
+{
+    // The last invoice gets 120 more lines (the other tests print the first ones).
+    const QString longKey = first(QStringLiteral("SELECT ID_INGRESOS FROM INGRESOS WHERE Rectificativa = false ORDER BY ID_INGRESOS DESC"));
+    ASSERT_FALSE(longKey.isEmpty());
+    for (int i = 0; i < 120; ++i)
+        ASSERT_OK(m_dm.connection()->execute(
+            QStringLiteral("INSERT INTO INGRESOS_DATOS (ID_INGRESOS, Posicion, ID_PRODUCTOS, Descripcion, Cantidad, Precio, "
+                           "Descuento, IVA, Importe) VALUES (:k, :p, :c, :d, 1, 1, 0, 21, 1)"),
+            {{QStringLiteral("k"), longKey},
+             {QStringLiteral("p"), 1000 + i},
+             {QStringLiteral("c"), QStringLiteral("P%1").arg(i + 1)},
+             {QStringLiteral("d"), QStringLiteral("Línea número %1").arg(i + 1)}}));
+    const QString total = money(first(QStringLiteral("SELECT TOTAL FROM INGRESOS WHERE ID_INGRESOS = '%1'").arg(longKey)).toDouble());
+
+    const QString pdf = out(QStringLiteral("larga.pdf"));
+    const CliRun r = runCli({QStringLiteral("export"), s_company, QStringLiteral("2"), QStringLiteral("pdf"), pdf,
+                          QStringLiteral("--key"), longKey});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    bool skipped = false;
+    const QString text = pdfText(pdf, &skipped);
+    if (skipped)
+        GTEST_SKIP() << "pdftotext not installed";
+    QStringList pages = text.split(QLatin1Char('\f'));
+    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    ASSERT_GE(pages.size(), 3);
+    const int n = int(pages.size());
+    for (int i = 0; i < n; ++i) {
+        const QString& page = pages[i];
+        EXPECT_TRUE(page.contains(QStringLiteral("Descripción"))) << "headings on page " << i + 1;
+        EXPECT_TRUE(page.contains(QStringLiteral("Página %1 de %2").arg(i + 1).arg(n))) << page.toStdString();
+        EXPECT_EQ(page.contains(total + QStringLiteral(" €")), i + 1 == n) << "total on page " << i + 1;
+    }
+    for (int line : {1, 60, 120})
+        EXPECT_TRUE(text.contains(QStringLiteral("Línea número %1").arg(line))) << line;
+}
+
+TEST_F(DemoCompany, EveryExportFormatOfTheInvoiceReadsBack)
+{
+    const QString key = first(QStringLiteral("SELECT ID_INGRESOS FROM INGRESOS WHERE Rectificativa = false ORDER BY ID_INGRESOS"));
+    const QString customer = first(QStringLiteral("SELECT Nombre FROM INGRESOS WHERE ID_INGRESOS = '%1'").arg(key));
+    const QString total = money(first(QStringLiteral("SELECT TOTAL FROM INGRESOS WHERE ID_INGRESOS = '%1'").arg(key)).toDouble());
+    ReportExporter exporter(m_dm);
+    const struct {
+        const char* format;
+        const char* file;
+    } formats[] = {{"pdf", "f.pdf"},   {"png", "f.png"},   {"jpg", "f.jpg"}, {"bmp", "f.bmp"},   {"svg", "f.svg"},
+                   {"html", "f.htm"},  {"html5", "f.html"}, {"csv", "f.csv"}, {"txt", "f.txt"},  {"xml", "f.xml"},
+                   {"xlsx", "f.xlsx"}, {"docx", "f.docx"}};
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.format);
+        ExportJob job;
+        job.report = QStringLiteral("2");
+        job.key = key;
+        job.format = *exportFormatFromName(QString::fromLatin1(f.format));
+        job.output = out(QStringLiteral("formats/") + QString::fromLatin1(f.file));
+        QDir().mkpath(out(QStringLiteral("formats")));
+        Result<ExportOutcome> done = exporter.run(job);
+        ASSERT_OK(done);
+        ASSERT_FALSE(done->files.isEmpty());
+        const QString path = done->files.first();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QByteArray bytes = file.readAll();
+        ASSERT_FALSE(bytes.isEmpty());
+        const QString format = QString::fromLatin1(f.format);
+        QString text; // what the format holds as text, to find the invoice in
+        bool skipped = false;
+        if (format == QLatin1String("pdf")) {
+            text = pdfText(path, &skipped);
+        } else if (format == QLatin1String("png") || format == QLatin1String("jpg") || format == QLatin1String("bmp")) {
+            const QImage page(path);
+            ASSERT_FALSE(page.isNull());
+            EXPECT_NEAR(double(page.height()) / page.width(), 297.0 / 210.0, 0.02); // an A4 page
+            continue;
+        } else if (format == QLatin1String("svg") || format == QLatin1String("xml")) {
+            QDomDocument doc;
+            QString error;
+            ASSERT_TRUE(doc.setContent(bytes, &error)) << error.toStdString();
+            text = doc.documentElement().text();
+            if (format == QLatin1String("svg")) {
+                EXPECT_EQ(doc.documentElement().tagName(), QStringLiteral("svg"));
+                continue; // SVG paints glyphs as paths; its structure is what is checked
+            }
+        } else if (format == QLatin1String("xlsx") || format == QLatin1String("docx")) {
+            const bool xlsx = format == QLatin1String("xlsx");
+            const QByteArray xml = unzipEntry(path, xlsx ? QStringLiteral("xl/sharedStrings.xml") : QStringLiteral("word/document.xml"), &skipped);
+            if (skipped)
+                continue;
+            QDomDocument doc;
+            QString error;
+            ASSERT_TRUE(doc.setContent(xml, &error)) << error.toStdString();
+            text = doc.documentElement().text();
+            if (xlsx) {
+                // Figures are numbers in the sheet, not strings: the total is a cell value.
+                const QByteArray sheet = unzipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml"), &skipped);
+                QDomDocument sheetDoc;
+                ASSERT_TRUE(bool(sheetDoc.setContent(sheet)));
+                text += QLatin1Char(' ') + sheetDoc.documentElement().text();
+            }
+        } else {
+            text = QString::fromUtf8(bytes);
+        }
+        if (skipped)
+            continue;
+        EXPECT_TRUE(text.contains(key)) << text.left(2000).toStdString();
+        EXPECT_TRUE(text.contains(customer)) << customer.toStdString();
+        if (format != QLatin1String("xlsx"))
+            EXPECT_TRUE(text.contains(total)) << total.toStdString();
+    }
+}
+
+TEST_F(DemoCompany, ListsAndChartFollowTheirParameters)
+{
+    // Sales documents: pending invoices of one customer in a date range.
+    const QStringList inv = rows(QStringLiteral("SELECT Nombre, Fecha FROM INGRESOS ORDER BY Fecha")).value(0);
+    ASSERT_EQ(inv.size(), 2);
+    const QString customer = inv[0];
+    const QDate from = QDateTime::fromString(inv[1], Qt::ISODate).date().isValid()
+                           ? QDateTime::fromString(inv[1], Qt::ISODate).date()
+                           : QDate::fromString(inv[1].left(10), QStringLiteral("yyyy-MM-dd"));
+    ASSERT_TRUE(from.isValid()) << inv[1].toStdString();
+    const QDate to = from.addMonths(8);
+    const auto keys = [&](const QString& extra) {
+        QStringList out;
+        for (const QStringList& r : rows(QStringLiteral("SELECT ID_INGRESOS FROM INGRESOS WHERE Nombre = '%1' AND Fecha >= #%2# AND "
+                                                        "Fecha <= #%3# %4 ORDER BY Fecha, ID_INGRESOS")
+                                             .arg(QString(customer).replace(QLatin1Char('\''), QStringLiteral("''")),
+                                                  from.toString(Qt::ISODate), to.toString(Qt::ISODate), extra)))
+            out << r[0];
+        return out;
+    };
+    const struct {
+        const char* estado;
+        const char* where;
+    } states[] = {{"Todos", ""}, {"Pagados", "AND Pagado = true"}, {"Pendientes", "AND Pagado = false"}};
+    for (const auto& st : states) {
+        Result<PreparedReport> r = prepare(QStringLiteral("6"), {},
+                                           {QStringLiteral("FechaInicial=") + from.toString(Qt::ISODate),
+                                            QStringLiteral("FechaFinal=") + to.toString(Qt::ISODate),
+                                            QStringLiteral("Cliente=") + customer, QStringLiteral("Estado=") + QString::fromLatin1(st.estado)});
+        ASSERT_OK(r);
+        EXPECT_EQ(all(*r, QStringLiteral("Numero")), keys(QString::fromLatin1(st.where))) << st.estado;
+    }
+
+    // Every customer, supplier and product is in its list; a province narrows the list.
+    const struct {
+        const char* report;
+        const char* sql;
+        const char* object;
+    } lists[] = {{"7", "SELECT ID_CLIENTES FROM CLIENTES ORDER BY Nombre", "Codigo"},
+                 {"9", "SELECT ID_PROVEEDORES FROM PROVEEDORES ORDER BY Nombre", "Codigo"},
+                 {"8", "SELECT ID_PRODUCTOS FROM PRODUCTOS ORDER BY ID_FAMILIAS, Nombre", "Codigo"}};
+    for (const auto& l : lists) {
+        Result<PreparedReport> r = prepare(QString::fromLatin1(l.report));
+        ASSERT_OK(r);
+        QStringList expected;
+        for (const QStringList& row : rows(QString::fromLatin1(l.sql)))
+            expected << row[0];
+        ASSERT_FALSE(expected.isEmpty()) << l.report;
+        EXPECT_EQ(all(*r, QString::fromLatin1(l.object)), expected) << l.report;
+    }
+    const QString province = first(QStringLiteral("SELECT Provincia FROM CLIENTES WHERE Provincia <> '' ORDER BY Provincia"));
+    Result<PreparedReport> some = prepare(QStringLiteral("7"), {}, {QStringLiteral("Provincia=") + province});
+    ASSERT_OK(some);
+    EXPECT_EQ(QString::number(all(*some, QStringLiteral("Codigo")).size()),
+              first(QStringLiteral("SELECT COUNT(*) FROM CLIENTES WHERE Provincia = '%1'").arg(province)));
+
+    // The profit chart: sales less purchases of the range, month by month, to the cent.
+    Result<PreparedReport> chart = prepare(QStringLiteral("5"));
+    ASSERT_OK(chart);
+    const double sales = first(QStringLiteral("SELECT SUM(Nz(BaseImponible1, 0) + Nz(BaseImponible2, 0) + Nz(BaseImponible3, 0)) FROM INGRESOS")).toDouble();
+    const double purchases = first(QStringLiteral("SELECT SUM(Nz(BaseImponible1, 0) + Nz(BaseImponible2, 0) + Nz(BaseImponible3, 0)) FROM GASTOS")).toDouble();
+    EXPECT_EQ(all(*chart, QStringLiteral("TotalVentas")), QStringList{money(sales)});
+    EXPECT_EQ(all(*chart, QStringLiteral("TotalCompras")), QStringList{money(purchases)});
+    EXPECT_EQ(all(*chart, QStringLiteral("TotalBeneficio")), QStringList{money(sales - purchases)});
+    bool bars = false;
+    for (const PreparedPage& p : chart->pages)
+        for (const Primitive& prim : p.items)
+            bars = bars || prim.objectName == QLatin1String("Barras");
+    EXPECT_TRUE(bars);
+
+    // Purchase documents with a parameter it does not have: refused.
+    EXPECT_FALSE(prepare(QStringLiteral("11"), {}, {QStringLiteral("Cliente=x")}).ok());
+    EXPECT_FALSE(prepare(QStringLiteral("6"), {}, {QStringLiteral("FechaInicial=31/02/2024")}).ok());
+}
+
+TEST_F(DemoCompany, ReceiptOfAnInvoiceShowsAmountPartiesAndAccount)
+{
+    const QStringList inv = rows(QStringLiteral("SELECT INGRESOS.ID_INGRESOS, INGRESOS.TOTAL, CLIENTES.Nombre, CLIENTES.NIF, "
+                                                "CLIENTES.NumeroCuenta, INGRESOS.NumeroCuenta FROM INGRESOS INNER JOIN CLIENTES ON CLIENTES.ID_CLIENTES = "
+                                                "INGRESOS.ID_CLIENTES WHERE CLIENTES.NumeroCuenta <> '' ORDER BY INGRESOS.ID_INGRESOS"))
+                                .value(0);
+    ASSERT_EQ(inv.size(), 6);
+    Result<PreparedReport> r = prepare(QStringLiteral("16"), inv[0]);
+    ASSERT_OK(r);
+    EXPECT_EQ(all(*r, QStringLiteral("Numero")), QStringList{inv[0]});
+    EXPECT_EQ(all(*r, QStringLiteral("Importe")), QStringList{money(inv[1].toDouble()) + QStringLiteral(" €")});
+    EXPECT_EQ(all(*r, QStringLiteral("ClienteNombre")), QStringList{inv[2]});
+    EXPECT_TRUE(all(*r, QStringLiteral("ClienteDatos")).join(QLatin1Char(' ')).contains(inv[3]));
+    const QString iban = all(*r, QStringLiteral("Cuenta")).join(QString()).remove(QLatin1Char(' '));
+    // The invoice's own account first, the customer's when the invoice has none.
+    EXPECT_EQ(iban, QString(inv[5].trimmed().isEmpty() ? inv[4] : inv[5]).remove(QLatin1Char(' ')));
+    EXPECT_EQ(all(*r, QStringLiteral("EmpresaNombre")), QStringList{m_dm.QueryConfiguracion().text(QStringLiteral("Nombre"))});
+    EXPECT_FALSE(prepare(QStringLiteral("16"), QStringLiteral("NO-EXISTE")).ok());
+}
+
+TEST_F(DemoCompany, ModelCopiedIntoEnglishPrintsTranslated)
+{
+    const QString key = first(QStringLiteral("SELECT ID_INGRESOS FROM INGRESOS WHERE Rectificativa = false ORDER BY ID_INGRESOS"));
+    // Models for every interface language, then English made the default, as the
+    // settings window's change of language does.
+    Result<QStringList> installed = installShippedModelsForAllLanguages(m_dm.sPath, false);
+    ASSERT_OK(installed);
+    for (const char* language : {"English", "Català", "Deutsch", "Français", "中文", "日本語", "Español"})
+        EXPECT_TRUE(QFileInfo::exists(resolvePath(m_dm.sPath, QStringLiteral("Informes/Modelos/%1/default/2.fr3").arg(QString::fromUtf8(language)))))
+            << language;
+    const QString english = resolvePath(m_dm.sPath, QStringLiteral("Informes/Modelos/English/default"));
+    const QString spanish = resolvePath(m_dm.sPath, QStringLiteral("Informes/Modelos/Español/default"));
+    EXPECT_TRUE(SetDefaultsReports(m_dm.sPath, english).contains(QStringLiteral("2.fr3")));
+    Result<PreparedReport> r = prepare(QStringLiteral("2"), key);
+    SetDefaultsReports(m_dm.sPath, spanish);
+    ASSERT_OK(r);
+    EXPECT_EQ(all(*r, QStringLiteral("Titulo")), QStringList{QStringLiteral("INVOICE")});
+    EXPECT_EQ(all(*r, QStringLiteral("Cabecera1")), QStringList{QStringLiteral("Description")});
+    EXPECT_EQ(all(*r, QStringLiteral("TerceroTitulo")), QStringList{QStringLiteral("CUSTOMER")});
+    EXPECT_EQ(all(*r, QStringLiteral("PiePagina")), QStringList{QStringLiteral("Page 1 of 1")});
+    EXPECT_EQ(all(*r, QStringLiteral("Numero")), QStringList{key}); // data is never translated
+    // Back in Spanish.
+    Result<PreparedReport> again = prepare(QStringLiteral("2"), key);
+    ASSERT_OK(again);
+    EXPECT_EQ(all(*again, QStringLiteral("Cabecera1")), QStringList{QStringLiteral("Descripción")});
+}
+
+TEST_F(DemoCompany, ExportedSalesInvoicesAreSignedWhenACertificateIsSet)
+{
+    const QString key = first(QStringLiteral("SELECT ID_INGRESOS FROM INGRESOS WHERE Rectificativa = false ORDER BY ID_INGRESOS"));
+    const QString quote = first(QStringLiteral("SELECT ID_PRESUPUESTOS FROM PRESUPUESTOS ORDER BY ID_PRESUPUESTOS"));
+    const QStringList libs{QStringLiteral(VELMORA_SIGNING_LIB_DIR)};
+    const auto exportPdf = [&](DataModuleMain& dm, const QString& report, const QString& k, const QString& file) {
+        ExportJob job;
+        job.report = report;
+        job.key = k;
+        job.output = out(file);
+        job.signingLibraryDirs = libs;
+        return ReportExporter(dm).run(job);
+    };
+    // Without a certificate: a plain PDF and no attempt.
+    Result<ExportOutcome> plain = exportPdf(m_dm, QStringLiteral("2"), key, QStringLiteral("sin-firma.pdf"));
+    ASSERT_OK(plain);
+    EXPECT_FALSE(plain->signing.attempted);
+
+    if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
+        GTEST_SKIP() << "openssl not installed";
+    if (!QFileInfo::exists(QStringLiteral(VELMORA_SIGNING_LIB_DIR "/libqPDF.so.1")))
+        GTEST_SKIP() << "libqPDF not built";
+    const QString keyPem = out(QStringLiteral("k.pem")), certPem = out(QStringLiteral("c.pem")), p12 = out(QStringLiteral("c.p12"));
+    QProcess ssl;
+    ssl.start(QStringLiteral("openssl"), {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                                         QStringLiteral("-nodes"), QStringLiteral("-keyout"), keyPem, QStringLiteral("-out"), certPem,
+                                         QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=Velmora prueba")});
+    ssl.waitForFinished(60000);
+    ASSERT_EQ(ssl.exitCode(), 0) << ssl.readAllStandardError().toStdString();
+    ssl.start(QStringLiteral("openssl"), {QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-inkey"), keyPem,
+                                         QStringLiteral("-in"), certPem, QStringLiteral("-out"), p12, QStringLiteral("-passout"),
+                                         QStringLiteral("pass:clave")});
+    ssl.waitForFinished(60000);
+    ASSERT_EQ(ssl.exitCode(), 0) << ssl.readAllStandardError().toStdString();
+
+    const auto configure = [&](const QString& password) {
+        return m_dm.QueryConfiguracion().post({{QStringLiteral("FirmaCertificado"), p12},
+                                               {QStringLiteral("FirmaCertificadoPassword"), password},
+                                               {QStringLiteral("FirmaRazon"), QStringLiteral("Factura emitida")}});
+    };
+    ASSERT_OK(configure(QStringLiteral("clave")));
+    const auto signedPdf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains("/ByteRange");
+    };
+    Result<ExportOutcome> invoice = exportPdf(m_dm, QStringLiteral("2"), key, QStringLiteral("firmada.pdf"));
+    ASSERT_OK(invoice);
+    EXPECT_TRUE(invoice->signing.signedOk()) << invoice->signing.report.text.toStdString();
+    EXPECT_TRUE(signedPdf(out(QStringLiteral("firmada.pdf"))));
+    // A quote is never signed; a refused signature leaves the unsigned PDF in place.
+    Result<ExportOutcome> q = exportPdf(m_dm, QStringLiteral("10"), quote, QStringLiteral("presupuesto.pdf"));
+    ASSERT_OK(q);
+    EXPECT_FALSE(q->signing.attempted);
+    EXPECT_FALSE(signedPdf(out(QStringLiteral("presupuesto.pdf"))));
+    ASSERT_OK(configure(QStringLiteral("equivocada")));
+    Result<ExportOutcome> refused = exportPdf(m_dm, QStringLiteral("2"), key, QStringLiteral("rechazada.pdf"));
+    ASSERT_OK(refused);
+    EXPECT_TRUE(refused->signing.attempted);
+    EXPECT_EQ(refused->signing.report.code, 7) << refused->signing.report.text.toStdString();
+    EXPECT_TRUE(QFileInfo(out(QStringLiteral("rechazada.pdf"))).size() > 0);
+    EXPECT_FALSE(signedPdf(out(QStringLiteral("rechazada.pdf"))));
+    ASSERT_OK(configure(QString()));
+}
+
+TEST(TemplateTranslation, HeadingsKeepTheirCapitals)
+{
+    const struct {
+        const char* source;
+        const char* translated;
+        const char* expected;
+    } cases[] = {
+        {"PROVEEDOR", "supplier", "SUPPLIER"},
+        {"Proveedor", "supplier", "Supplier"},
+        {"Factura [<frxDBDataset2.\"Numero\">]", "invoice [<frxDBDataset2.\"Numero\">]", "Invoice [<frxDBDataset2.\"Numero\">]"},
+        {"TOTAL [SUM(x)]", "total [SUM(x)]", "TOTAL [SUM(x)]"},
+        {"nota", "note", "note"},
+        {"IVA %", "增值税 %", "增值税 %"},
+        {"[Page#] de [TotalPages#]", "[Page#] of [TotalPages#]", "[Page#] of [TotalPages#]"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(keepCapitals(QString::fromUtf8(c.source), QString::fromUtf8(c.translated)), QString::fromUtf8(c.expected)) << c.source;
+}
+
+// Every text a shipped template or parameter definition shows has a translation row
+// filled in for every language, so a model copied into any language folder prints
+// nothing in Spanish.
+TEST(TemplateTranslation, EveryShippedTextHasARow)
+{
+    Result<QList<IdiomaRow>> rows = builtinIdiomaRows();
+    ASSERT_OK(rows);
+    QHash<QString, QStringList> byNative;
+    for (const IdiomaRow& r : *rows)
+        if (!byNative.contains(r.native.toCaseFolded()))
+            byNative.insert(r.native.toCaseFolded(), r.texts);
+    static const QRegularExpression expression(QStringLiteral("\\[[^\\]]*\\]"));
+    static const QRegularExpression letter(QStringLiteral("[^\\W\\d_]"));
+    const auto lookupKey = [](QString t) {
+        if (t.startsWith(QLatin1Char(' ')))
+            t.remove(0, 1);
+        if (t.endsWith(QLatin1Char(':')))
+            t.chop(1);
+        return t;
+    };
+    QStringList missing;
+    const auto check = [&](const QString& text, const QString& where) {
+        if (!QString(text).remove(expression).contains(letter))
+            return;
+        const QStringList texts = byNative.value(lookupKey(text).toCaseFolded());
+        bool filled = texts.size() >= 7;
+        for (int i = 1; filled && i < 7; ++i)
+            filled = !texts[i].isEmpty();
+        if (!filled)
+            missing << where + QStringLiteral(": ") + text;
+    };
+    const QDir shipped(shippedReportsFolder());
+    for (const QFileInfo& fi : shipped.entryInfoList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name)) {
+        Result<ReportTemplate> tpl = loadTemplate(fi.absoluteFilePath());
+        ASSERT_OK(tpl);
+        for (const Band& b : tpl->bands)
+            for (const ReportObject& o : b.objects)
+                if (o.kind == ObjectKind::Text)
+                    check(QString(o.text).remove(QStringLiteral("\r\n")), fi.fileName() + QLatin1Char('/') + o.name);
+    }
+    for (const QFileInfo& fi : shipped.entryInfoList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+        Result<QList<ParameterLine>> lines = loadParameterDefinition(fi.absoluteFilePath());
+        ASSERT_OK(lines);
+        for (const ParameterLine& l : *lines) {
+            check(l.label(), fi.fileName());
+            check(l.header(), fi.fileName());
+            if (l.localizeChoices())
+                for (const QString& c : l.choices())
+                    check(c, fi.fileName());
+        }
+    }
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
