@@ -169,7 +169,8 @@ TEST_F(DemoCompany, ExportedInvoicePdfShowsFiguresPartiesAndVatGroups)
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.trimmed(), QDir::cleanPath(pdf));
     bool skipped = false;
-    const QString text = pdfText(pdf, &skipped);
+    // Compatibility forms undo the typographic ligatures ("ﬁ") the PDF's text keeps.
+    const QString text = pdfText(pdf, &skipped).normalized(QString::NormalizationForm_KC);
     if (skipped)
         GTEST_SKIP() << "pdftotext not installed";
     const QString company = m_dm.QueryConfiguracion().text(QStringLiteral("Nombre"));
