@@ -19,3 +19,7 @@ list(APPEND VELMORA_FORMS_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/xml_memo_grid.h ${CMAKE_CURRENT_LIST_DIR}/xml_memo_grid.cpp
   ${CMAKE_CURRENT_LIST_DIR}/related_components.h ${CMAKE_CURRENT_LIST_DIR}/related_components.cpp
 )
+list(APPEND VELMORA_FORMS_UI_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/db_grid_export.h ${CMAKE_CURRENT_LIST_DIR}/db_grid_export.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/blob_canvas.h ${CMAKE_CURRENT_LIST_DIR}/blob_canvas.cpp
+)

@@ -3,6 +3,7 @@
 #include "data/data_module.h"
 #include "data/services/configuration.h"
 #include "forms/edit_repository.h"
+#include "forms/ui/db_link_controls.h"
 #include "forms/ui/layout_control.h"
 #include "forms/ui/server_mode_grid_view.h"
 
@@ -164,6 +165,8 @@ void SetMainConfig(DataModuleMain& dm, QWidget* window, bool /*all: passed on, n
         if (auto d = decimals("DecimalesTotalMoneda"))
             repo.setMoneyDecimals(QStringLiteral("qMoneyTotal"), *d);
     }
+    if (cfg.isOpen())
+        setMailTexts(cfg.text(QStringLiteral("EmailAsunto")), cfg.text(QStringLiteral("EmailCuerpo")));
     applyMainConfig(window, translate, CaptionLabels::fromConfiguration(cfg));
 }
 

@@ -1,0 +1,17 @@
+// The widgets need an application; the web views of link and image fields need the
+// engine's settings before it starts.
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    ::testing::InitGoogleTest(&argc, argv);
+    // Never destroyed: the web engine tears down its state in Qt's post routines.
+    auto* app = new QApplication(argc, argv);
+    Q_UNUSED(app);
+    return RUN_ALL_TESTS();
+}
