@@ -6,11 +6,14 @@
 #include "app/ui/accessories/web_browser_window.h"
 #include "data/data_module.h"
 #include "data/services/class_registry.h"
+#include "reports/ui/register_report_windows.h"
 
 namespace velmora {
 
 void registerAccessoryWindows(DataModuleMain& dm)
 {
+    // Previews and direct printing of every report go through the report windows.
+    reports::ui::registerReportWindows(dm);
     RegisterClass(QStringLiteral("TFormCalculadora"),
                   [](QObject* owner) -> QObject* { return new CalculatorWindow(qobject_cast<QWidget*>(owner)); });
     RegisterClass(QStringLiteral("TFormCalendario"),
