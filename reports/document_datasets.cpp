@@ -10,39 +10,66 @@
 #include "richtext/rtf_reader.h"
 #endif
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace velmora::reports {
 
 namespace {
 
-// A line written with rich text prints the text of its DescripcionRTF: the printed
-// Descripcion of the in-memory lines takes it, nothing is written back. A line whose
-// text cannot be taken prints its plain Descripcion, as before rich text existed.
-void takeRichDescriptions(recordset::RecordSet& lines)
+// A line written with rich text prints the text of its DescripcionRTF. The lines are
+// then copied into memory with Descripcion unbounded (the column holds 255
+// characters, a rich text often more) and that text in it; nothing is written back.
+// Without a rich line the query itself is returned.
+std::unique_ptr<recordset::RecordSet> withRichDescriptions(std::unique_ptr<recordset::Query> lines)
 {
 #ifdef VELMORA_HAVE_RICHTEXT
-    recordset::Field* rich = lines.findField(QStringLiteral("DescripcionRTF"));
-    recordset::Field* plain = lines.findField(QStringLiteral("Descripcion"));
+    recordset::Field* rich = lines->findField(QStringLiteral("DescripcionRTF"));
+    recordset::Field* plain = lines->findField(QStringLiteral("Descripcion"));
     if (!rich || !plain)
-        return;
-    bool changed = false;
-    for (Status s = lines.first(); s && !lines.eof(); s = lines.next()) {
+        return lines;
+    QHash<int, QString> texts; // record number -> the text of its rich description
+    int recNo = 0;
+    for (Status s = lines->first(); s && !lines->eof(); s = lines->next(), ++recNo) {
         if (rich->isNull() || !richtext::looksLikeRtf(rich->asString()))
             continue;
         const QString text = richtext::rtfToPlainText(rich->asString()).trimmed();
-        if (text.isEmpty() || !lines.edit())
-            continue;
-        if (plain->setAsString(text) && lines.post())
-            changed = true;
-        else
-            lines.cancel();
+        if (!text.isEmpty())
+            texts.insert(recNo, text);
     }
-    if (changed)
-        lines.mergeChangeLog();
-    (void)lines.first();
+    if (texts.isEmpty()) {
+        (void)lines->first();
+        return lines;
+    }
+    auto copy = std::make_unique<recordset::RecordSet>();
+    copy->setName(lines->objectName());
+    for (recordset::FieldDef def : lines->fieldDefs()) {
+        if (def.name.compare(QLatin1String("Descripcion"), Qt::CaseInsensitive) == 0)
+            def.size = 0;
+        def.required = false;
+        def.readOnly = false;
+        if (!copy->addFieldDef(def))
+            return lines;
+    }
+    if (!copy->createDataSet())
+        return lines;
+    recNo = 0;
+    for (Status s = lines->first(); s && !lines->eof(); s = lines->next(), ++recNo) {
+        if (!copy->append())
+            return lines;
+        for (int i = 0; i < lines->fieldCount(); ++i)
+            (void)copy->field(i)->setValue(lines->field(i)->value());
+        if (texts.contains(recNo))
+            (void)copy->findField(QStringLiteral("Descripcion"))->setAsString(texts.value(recNo));
+        if (!copy->post())
+            return lines;
+    }
+    copy->mergeChangeLog();
+    (void)copy->first();
+    return copy;
 #else
-    (void)lines;
+    (void)lines->first();
+    return lines;
 #endif
 }
 
@@ -77,13 +104,13 @@ Result<DocumentDatasets> openDocumentDatasets(Database& db, const QString& table
         return s.error();
     if (out.header->isEmpty())
         return Error(VTEXT("No existe el documento %1."), {key});
-    out.lines = std::make_unique<recordset::Query>(db);
-    out.lines->setName(QStringLiteral("QDetalles"));
-    out.lines->setSql(QStringLiteral("SELECT * FROM ") + table + QStringLiteral("_DATOS WHERE ") + keyColumn +
+    auto lines = std::make_unique<recordset::Query>(db);
+    lines->setName(QStringLiteral("QDetalles"));
+    lines->setSql(QStringLiteral("SELECT * FROM ") + table + QStringLiteral("_DATOS WHERE ") + keyColumn +
                       QStringLiteral("='") + quotedKey + QStringLiteral("' ORDER BY Posicion"));
-    if (Status s = out.lines->open(); !s)
+    if (Status s = lines->open(); !s)
         return s.error();
-    takeRichDescriptions(*out.lines);
+    out.lines = withRichDescriptions(std::move(lines));
     return out;
 }
 

@@ -13,14 +13,17 @@ namespace velmora {
 class Database;
 namespace recordset {
 class Query;
-}
+class RecordSet;
+} // namespace recordset
 } // namespace velmora
 
 namespace velmora::reports {
 
 struct DocumentDatasets {
     std::unique_ptr<recordset::Query> header;
-    std::unique_ptr<recordset::Query> lines;
+    // The lines as read; when a line holds a rich description (DescripcionRTF), an
+    // in-memory copy whose Descripcion is the text of it, as long as it is.
+    std::unique_ptr<recordset::RecordSet> lines;
 };
 
 // `table` is INGRESOS, GASTOS or PRESUPUESTOS (or another document table with its

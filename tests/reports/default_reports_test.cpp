@@ -400,6 +400,45 @@ TEST_F(DemoCompany, ReceiptOfAnInvoiceShowsAmountPartiesAndAccount)
     EXPECT_FALSE(prepare(QStringLiteral("16"), QStringLiteral("NO-EXISTE")).ok());
 }
 
+TEST_F(DemoCompany, RichLineDescriptionsPrintTheirText)
+{
+#ifndef VELMORA_HAVE_RICHTEXT
+    GTEST_SKIP() << "built without the RTF reader";
+#endif
+    const QString key = first(QStringLiteral("SELECT ID_PRESUPUESTOS FROM PRESUPUESTOS ORDER BY ID_PRESUPUESTOS DESC"));
+    // A rich description longer than the plain column, a plain one beside it, and a
+    // "rich" value that is plain text.
+    QString longText;
+    for (int i = 1; i <= 30; ++i)
+        longText += QStringLiteral(" palabra%1").arg(i);
+    const struct {
+        int position;
+        const char* plain;
+        QString rich;
+    } lines[] = {
+        {901, "Resumen", QStringLiteral("{\\rtf1\\ansi {\\b Mantenimiento} anual\\par Incluye visitas%1\\par}").arg(longText)},
+        {902, "Sin formato", QString()},
+        {903, "Texto llano", QStringLiteral("no es rtf")},
+    };
+    for (const auto& l : lines)
+        ASSERT_OK(m_dm.connection()->execute(
+            QStringLiteral("INSERT INTO PRESUPUESTOS_DATOS (ID_PRESUPUESTOS, Posicion, Descripcion, DescripcionRTF, Cantidad, Precio, "
+                           "Descuento, IVA, Importe) VALUES (:k, :p, :d, :r, 1, 1, 0, 21, 1)"),
+            {{QStringLiteral("k"), key},
+             {QStringLiteral("p"), l.position},
+             {QStringLiteral("d"), QString::fromUtf8(l.plain)},
+             {QStringLiteral("r"), l.rich.isEmpty() ? QVariant() : QVariant(l.rich)}}));
+    Result<PreparedReport> r = prepare(QStringLiteral("10"), key);
+    ASSERT_OK(r);
+    const QString printed = all(*r, QStringLiteral("LineaDescripcion")).join(QLatin1Char('\n'));
+    EXPECT_TRUE(printed.contains(QStringLiteral("Mantenimiento anual"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("palabra30"))) << "the whole rich text, past the plain column's 255 characters";
+    EXPECT_FALSE(printed.contains(QStringLiteral("Resumen")));
+    EXPECT_FALSE(printed.contains(QStringLiteral("rtf1")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("Sin formato")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("Texto llano")));
+}
+
 TEST_F(DemoCompany, ModelCopiedIntoEnglishPrintsTranslated)
 {
     const QString key = first(QStringLiteral("SELECT ID_INGRESOS FROM INGRESOS WHERE Rectificativa = false ORDER BY ID_INGRESOS"));
