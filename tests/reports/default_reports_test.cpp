@@ -300,8 +300,9 @@ TEST_F(DemoCompany, EveryExportFormatOfTheInvoiceReadsBack)
             continue;
         EXPECT_TRUE(text.contains(key)) << text.left(2000).toStdString();
         EXPECT_TRUE(text.contains(customer)) << customer.toStdString();
-        if (format != QLatin1String("xlsx"))
+        if (format != QLatin1String("xlsx")) {
             EXPECT_TRUE(text.contains(total)) << total.toStdString();
+        }
     }
 }
 
