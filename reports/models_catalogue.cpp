@@ -29,7 +29,7 @@ QList<ModelLanguage> scanModels(const QString& modelsDir, const QString& filter)
         ModelLanguage l;
         l.name = language;
         const QDir folder(root.filePath(language));
-        for (const QString& file : folder.entryList(QDir::Files, QDir::Name))
+        for (const QString& file : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name))
             if (file.startsWith(prefix))
                 l.models << modelDisplayName(file, filter);
         l.models.sort();

@@ -22,7 +22,8 @@ struct ModelLanguage {
 QString modelDisplayName(const QString& fileName, const QString& filter);
 
 // Every language folder of `modelsDir` (top level, sorted) with the files directly in it
-// whose names begin with `filter` + "."; sub-folders such as "default" are not listed.
+// whose names begin with `filter` + "." (hidden ones too: a user report's models begin
+// with "."); sub-folders such as "default" are not listed.
 QList<ModelLanguage> scanModels(const QString& modelsDir, const QString& filter);
 
 // The relative path of a tree node: a language node gives "<language>\", a model node
