@@ -1,0 +1,296 @@
+#include "forms/ui/qdbform.h"
+
+#include "data/data_module.h"
+#include "data/localization/shown_text.h"
+#include "forms/grid_layout_store.h"
+#include "forms/set_enable_list.h"
+#include "forms/ui/layout_control.h"
+#include "forms/ui/list_messages.h"
+#include "forms/ui/main_config.h"
+#include "forms/ui/server_mode_grid_view.h"
+#include "forms/ui/xml_memo_grid.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmora::forms {
+
+namespace {
+
+int g_screenWidthOverride = 0;
+
+qint64 fileAge(const QString& path)
+{
+    QFileInfo fi(path);
+    return fi.exists() ? fi.lastModified().toMSecsSinceEpoch() : 0;
+}
+
+bool readOnlyFile(const QString& path)
+{
+    QFileInfo fi(path);
+    return fi.exists() && !fi.isWritable();
+}
+
+bool isContainer(const QWidget* w)
+{
+    return qobject_cast<const QTabWidget*>(w) || qobject_cast<const QTabBar*>(w) ||
+           qobject_cast<const QStackedWidget*>(w) || qobject_cast<const QGroupBox*>(w) ||
+           qobject_cast<const LayoutControl*>(w) || qobject_cast<const LayoutItem*>(w) ||
+           qobject_cast<const LayoutGroup*>(w) || w->metaObject() == &QWidget::staticMetaObject ||
+           w->metaObject() == &QFrame::staticMetaObject;
+}
+
+bool isCommandButton(const QWidget* w)
+{
+    return (qobject_cast<const QPushButton*>(w) || qobject_cast<const QToolButton*>(w)) &&
+           !qobject_cast<const QCheckBox*>(w) && !qobject_cast<const QRadioButton*>(w);
+}
+
+void walkControls(QWidget* parent, const std::function<void(QWidget*)>& buttonFn,
+                  const std::function<void(QWidget*)>& controlFn)
+{
+    for (QObject* o : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow())
+            continue;
+        const QString name = w->objectName();
+        if (isCommandButton(w)) {
+            if (name != QLatin1String("ButtonAceptar") && name != QLatin1String("ButtonCancelar"))
+                buttonFn(w);
+            continue;
+        }
+        if (isContainer(w) || qobject_cast<QLabel*>(w)) {
+            walkControls(w, buttonFn, controlFn);
+            continue;
+        }
+        // A named control is a data control; its inner widgets go with it.
+        if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_")))
+            controlFn(w);
+    }
+}
+
+} // namespace
+
+TQDBForm::TQDBForm(DataModuleMain& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setObjectName(QStringLiteral("QDBForm"));
+    auto* box = new QVBoxLayout(this);
+    dxLayoutControl = new LayoutControl(this);
+    dxLayoutControl->setObjectName(QStringLiteral("dxLayoutControl"));
+    box->addWidget(dxLayoutControl, 1);
+
+    DataSourceMaster = new DataSource(this, QStringLiteral("DataSourceMaster"));
+
+    ActionLayout = new QAction(VTEXT("Personalizar"), this);
+    ActionLayout->setObjectName(QStringLiteral("ActionLayout"));
+    ActionLayout->setShortcut(QKeySequence(Qt::Key_F2));
+    connect(ActionLayout, &QAction::triggered, this, &TQDBForm::customizeLayout);
+    addAction(ActionLayout);
+    ActionClose = new QAction(VTEXT("Cerrar"), this);
+    ActionClose->setObjectName(QStringLiteral("ActionClose"));
+    ActionClose->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(ActionClose, &QAction::triggered, this, [this] { done(result()); });
+    addAction(ActionClose);
+    QApplication::restoreOverrideCursor();
+}
+
+TQDBForm::~TQDBForm()
+{
+    if (pFormEdit)
+        delete pFormEdit.data();
+}
+
+void TQDBForm::setScreenWidthOverride(int width) { g_screenWidthOverride = width; }
+
+QString TQDBForm::layoutClassName() const
+{
+    QString name = QString::fromLatin1(metaObject()->className());
+    const int sep = name.lastIndexOf(QLatin1String("::"));
+    if (sep >= 0)
+        name = name.mid(sep + 2);
+    return name.mid(1);
+}
+
+QString TQDBForm::layoutIniPath() const { return m_dm.dataFile(GridLayoutStore::fileName()); }
+
+void TQDBForm::addDialogButtons()
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    ButtonAceptar = new QPushButton(VTEXT("Aceptar"), this);
+    ButtonAceptar->setObjectName(QStringLiteral("ButtonAceptar"));
+    ButtonAceptar->setDefault(true);
+    ButtonCancelar = new QPushButton(VTEXT("Cancelar"), this);
+    ButtonCancelar->setObjectName(QStringLiteral("ButtonCancelar"));
+    connect(ButtonAceptar, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ButtonCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    row->addWidget(ButtonAceptar);
+    row->addWidget(ButtonCancelar);
+    static_cast<QVBoxLayout*>(layout())->addLayout(row);
+}
+
+void TQDBForm::customizeLayout()
+{
+    if (readOnlyFile(sFileLayout))
+        return;
+    dxLayoutControl->setStoreFileName(sFileLayout);
+    connect(dxLayoutControl, &LayoutControl::customizationFinished, this,
+            [this] {
+                dxLayoutControl->setStoreFileName({});
+                if (!readOnlyFile(sFileLayout))
+                    (void)dxLayoutControl->store(sFileLayout);
+            },
+            Qt::SingleShotConnection);
+    dxLayoutControl->startCustomization();
+}
+
+void TQDBForm::restoreLayoutFile()
+{
+    sFileLayout = m_dm.sPath + QStringLiteral("/Layout") + layoutClassName() + QStringLiteral(".ini");
+    dFileLayoutAge = 0;
+    if (!dxLayoutControl->isVisibleTo(this) || !QFileInfo::exists(sFileLayout))
+        return;
+    (void)dxLayoutControl->restore(sFileLayout);
+    dFileLayoutAge = fileAge(sFileLayout);
+    adjustSize();
+    dxLayoutControl->setStoreFileName({});
+}
+
+void TQDBForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    m_dm.busy().qShowAnimate(true);
+    SetGridLayout(this, false);
+    restoreLayoutFile();
+    if (dxLayoutControl->isVisibleTo(this)) {
+        NoDBAwareComponents(this, false);
+        bOnActivate = false;
+        GetNextItem(dxLayoutControl->root());
+    }
+    if (parent() && dxLayoutControl->isVisibleTo(this))
+        notifyOwner(QStringLiteral("FormShow"));
+    int screenWidth = g_screenWidthOverride;
+    if (screenWidth <= 0 && screen())
+        screenWidth = screen()->availableGeometry().width();
+    if (screenWidth > 0 && screenWidth < width())
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TQDBForm::notifyOwner(const QString& event)
+{
+    DataSourceMaster->notify(
+        {event, QStringLiteral("Tabla=") + sTabla + QStringLiteral(", Clave=") + sOldKeyValue});
+}
+
+bool TQDBForm::isModified() const
+{
+    for (DataSource* s : findChildren<DataSource*>()) {
+        recordset::RecordSet* set = s->dataSet();
+        if (set && set->active() && (set->changeCount() > 0 || set->modified()))
+            return true;
+    }
+    return false;
+}
+
+void TQDBForm::done(int r)
+{
+    if (r != QDialog::Accepted && isModified()) {
+        const auto answer = showMessage(m_dm, this, MessageKind::Confirmation, VTEXT("¿Desea guardar los cambios?"), {},
+                                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::Cancel)
+            return;
+        if (answer == QMessageBox::Yes)
+            r = QDialog::Accepted;
+    }
+    if (r == QDialog::Accepted && parent())
+        notifyOwner(QStringLiteral("FormCloseQuery"));
+    runClosingSteps(r);
+    QDialog::done(r);
+}
+
+void TQDBForm::runClosingSteps(int r)
+{
+    if (r != QDialog::Accepted)
+        m_dm.busy().qShowAnimate(false);
+    bOnActivate = false;
+    if (dxLayoutControl->isVisibleTo(this) && QFileInfo::exists(sFileLayout) && !readOnlyFile(sFileLayout) &&
+        fileAge(sFileLayout) != dFileLayoutAge)
+        (void)dxLayoutControl->store(sFileLayout);
+    if (!readOnlyFile(layoutIniPath()))
+        SetGridLayout(this, true);
+    if (dxLayoutControl->isVisibleTo(this))
+        NoDBAwareComponents(this, true);
+}
+
+void TQDBForm::SetGridLayout(QObject* parent, bool store)
+{
+    GridLayoutStore layouts(layoutIniPath());
+    if (store && layouts.isReadOnly())
+        return;
+    for (ServerModeGridView* view : parent->findChildren<ServerModeGridView*>()) {
+        if (store)
+            (void)view->storeLayout(layouts, layoutClassName());
+        else
+            (void)view->restoreLayout(layouts, layoutClassName());
+    }
+}
+
+void TQDBForm::NoDBAwareComponents(QObject* parent, bool closing)
+{
+    Status s = ::velmora::forms::NoDBAwareComponents(parent, closing, QCoreApplication::closingDown());
+    if (!s.ok())
+        showErrorMessage(m_dm, this, s.error());
+}
+
+void TQDBForm::GetNextItem(LayoutGroup* group)
+{
+    LayoutItem* item = dxLayoutControl->firstItem(group);
+    if (!item)
+        return;
+    item->show();
+    dxLayoutControl->setFocus();
+    if (QWidget* c = item->control())
+        c->setFocus();
+    bOnActivate = true;
+}
+
+void TQDBForm::qSetEnable(QWidget* editor, QStringList& names, bool enable)
+{
+    if (!enable) {
+        walkControls(
+            editor, [](QWidget* b) { b->setEnabled(false); },
+            [&names](QWidget* c) {
+                rememberDisabled(names, c->objectName(), c->isEnabled());
+                c->setEnabled(false);
+            });
+        return;
+    }
+    walkControls(
+        editor, [](QWidget* b) { b->setEnabled(true); },
+        [&names](QWidget* c) {
+            if (isListed(names, c->objectName()))
+                c->setEnabled(enabledBefore(names, c->objectName()));
+        });
+}
+
+} // namespace velmora::forms

@@ -1,0 +1,101 @@
+#pragma once
+// TQDBForm: the base of every record editor and of the list window. A dialog holding
+// the layout control (dxLayoutControl) whose arrangement the user may customize (F2)
+// and which is stored per class in "Layout<class without T>.ini", the grid views whose
+// arrangement goes to layout.ini, the close confirmation of a modified record, and the
+// two notifications ("FormShow", "FormCloseQuery") sent to the owning list's script
+// through DataSourceMaster.
+
+#include "forms/data_source.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QStringList>
+
+class QAction;
+class QPushButton;
+
+namespace velmora {
+class DataModuleMain;
+}
+
+namespace velmora::forms {
+
+class LayoutControl;
+class LayoutGroup;
+
+class TQDBForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TQDBForm(DataModuleMain& dm, QWidget* parent = nullptr);
+    ~TQDBForm() override;
+
+    DataModuleMain& dataModule() const { return m_dm; }
+
+    // ---- Fields the list sets before each command
+    QString sTabla, sClave, sClave2, sSQL, sSQLEdit, sElemento, sFirstID, sSerie, sDocID, sInformeBase;
+    QString sOldKeyValue;
+    QString sFileLayout;
+    qint64 dFileLayoutAge = 0;
+    bool bOnActivate = false;
+    bool bOnAddItem = false;
+    bool bImprimir = false;
+    QPointer<TQDBForm> pFormEdit;
+
+    // The mode code (0 idle, 1 inserting, 2 editing, 3 deleting, 4 copying).
+    int modeCode() const { return m_mode; }
+    void setModeCode(int mode) { m_mode = mode; }
+
+    // ---- Components
+    LayoutControl* dxLayoutControl = nullptr;
+    QAction* ActionLayout = nullptr;
+    QAction* ActionClose = nullptr;
+    DataSource* DataSourceMaster = nullptr;
+    QPushButton* ButtonAceptar = nullptr;
+    QPushButton* ButtonCancelar = nullptr;
+
+    // The class name without namespace and without its first letter, as the layout
+    // files know it ("QDBFormClientes").
+    QString layoutClassName() const;
+    QString layoutIniPath() const;
+
+    // Aceptar (default) and Cancelar, right-aligned below the layout control.
+    void addDialogButtons();
+
+    // Grid views owned by `parent` (searched recursively) stored to or restored from
+    // layout.ini under layoutClassName(); storing skips a read-only file.
+    void SetGridLayout(QObject* parent, bool store);
+    // Nested XML grids loaded when showing and stored when closing; embedded
+    // browsers reset when closing.
+    void NoDBAwareComponents(QObject* parent, bool closing);
+    // Focuses the first item of `group` (depth first) and sets bOnActivate.
+    void GetNextItem(LayoutGroup* group);
+
+    // Disabling remembers each data control's state in `names` ("name", "name=1|0"),
+    // buttons other than Aceptar and Cancelar are switched off; enabling restores.
+    static void qSetEnable(QWidget* editor, QStringList& names, bool enable);
+
+    // Any data source of the window shows a record set with pending changes.
+    bool isModified() const;
+
+    // The screen is narrower than the window: open maximized (tests may override the
+    // available width).
+    static void setScreenWidthOverride(int width);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // The close query and the closing steps (Aceptar, Cancelar, Esc, the close box).
+    void done(int result) override;
+    // Closing steps; the list window overrides the query but keeps these.
+    void runClosingSteps(int result);
+    void notifyOwner(const QString& event);
+
+private:
+    void customizeLayout();
+    void restoreLayoutFile();
+
+    DataModuleMain& m_dm;
+    int m_mode = 0;
+};
+
+} // namespace velmora::forms
