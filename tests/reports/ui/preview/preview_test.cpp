@@ -272,4 +272,22 @@ TEST(PreviewEntry, QPreviewShowsTheWindowWithTheKindsModels)
         EXPECT_FALSE(m.contains(QStringLiteral("fr3")) || m.contains(QStringLiteral("2."))) << m.toStdString();
 }
 
+TEST(PreviewEntry, WindowEntryWritesThePdfUnseenAndRefusesAMissingTemplate)
+{
+    PreviewCompany company;
+    company.openInvoice(0);
+    TFormPreview w(company.dm);
+    w.Initialize(company.dm.sSQLEmail, company.dm.sPath);
+    const Status missing = w.qFRPreview({company.path(QStringLiteral("INFORMES/99.fr3")), {}, {}, true, false}, company.datasets());
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().text, QStringLiteral("No existe el informe seleccionado."));
+
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("factura.pdf"));
+    ASSERT_OK(w.qFRPreview({company.path(QStringLiteral("INFORMES/2.fr3")), pdf, QStringLiteral("PDF"), true, false}, company.datasets()));
+    EXPECT_TRUE(readAll(pdf).startsWith("%PDF"));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.sFile, company.path(QStringLiteral("INFORMES/2.fr3")));
+}
+
 } // namespace
