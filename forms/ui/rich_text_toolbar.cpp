@@ -458,8 +458,13 @@ bool TFormQHelpers::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (watched == m_hostWindow && (event->type() == QEvent::Hide || event->type() == QEvent::Close)) {
+        // Out of the window that goes away, so that freeing it does not free the
+        // shared toolbar with it.
         hide();
         m_edit = nullptr;
+        m_hostWindow->removeEventFilter(this);
+        m_hostWindow = nullptr;
+        setParent(nullptr);
     }
     return QWidget::eventFilter(watched, event);
 }
