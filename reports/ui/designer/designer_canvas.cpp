@@ -230,6 +230,7 @@ void DesignerCanvas::mousePressEvent(QMouseEvent* event)
         for (const ObjectRef& ref : m_document->selectedObjects())
             m_startRects.push_back(m_layout.objectRect(ref.band, *m_document->object(ref)));
         m_dragRects = m_startRects;
+        m_dragStarted = false;
         return;
     }
     if (hit.bandBottom) {
@@ -237,6 +238,7 @@ void DesignerCanvas::mousePressEvent(QMouseEvent* event)
         m_drag = Drag::BandHeight;
         m_dragBand = hit.band;
         m_dragBandHeight = m_document->report().bands[size_t(hit.band)].height;
+        m_dragStarted = false;
         return;
     }
     if (hit.band >= 0)
@@ -247,7 +249,11 @@ void DesignerCanvas::mousePressEvent(QMouseEvent* event)
 
 void DesignerCanvas::updateDrag(QPointF p)
 {
+    // A few pixels of jitter in a click are no drag: the object would jump to the grid.
     const QPointF delta = p - m_pressPoint;
+    if (!m_dragStarted && std::hypot(delta.x(), delta.y()) * scale() < 3)
+        return;
+    m_dragStarted = true;
     const SnapSettings& snap = m_document->snap();
     const auto& selection = m_document->selectedObjects();
     const auto grabbedIt = std::find(selection.begin(), selection.end(), m_grabbed);
@@ -286,7 +292,10 @@ void DesignerCanvas::finishDrag()
     const Drag drag = m_drag;
     m_drag = Drag::None;
     if (drag == Drag::BandHeight) {
-        m_document->setBandHeight(m_dragBand, m_dragBandHeight);
+        const auto& bands = m_document->report().bands;
+        if (m_dragBand >= 0 && m_dragBand < int(bands.size()) && bands[size_t(m_dragBand)].height != m_dragBandHeight)
+            m_document->setBandHeight(m_dragBand, m_dragBandHeight);
+        update();
         return;
     }
     const auto selection = m_document->selectedObjects();
@@ -303,7 +312,12 @@ void DesignerCanvas::finishDrag()
     if (drag == Drag::Move && selection.size() == 1) {
         const int target = m_layout.bandAt(m_dragRects[0].center());
         if (target >= 0 && target != selection[0].band) {
-            m_document->moveObjectToBand(selection[0], target, m_layout.toBand(target, m_dragRects[0].topLeft()));
+            // The object lands on the grid of its new band.
+            QPointF at = m_layout.toBand(target, m_dragRects[0].topLeft());
+            const SnapSettings& snap = m_document->snap();
+            if (snap.toGrid)
+                at = QPointF(snapToGrid(at.x(), snap.gridSize), snapToGrid(at.y(), snap.gridSize));
+            m_document->moveObjectToBand(selection[0], target, at);
             return;
         }
     }

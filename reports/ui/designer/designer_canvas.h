@@ -74,6 +74,7 @@ private:
     std::vector<QRectF> m_startRects; // page rects of the selection at the press
     std::vector<QRectF> m_dragRects;  // where they would go now
     double m_dragBandHeight = 0;
+    bool m_dragStarted = false; // the mouse went further than a click's jitter
 };
 
 } // namespace velmora::reports::ui

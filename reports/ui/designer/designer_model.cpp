@@ -65,6 +65,12 @@ DesignerDocument::DesignerDocument(QObject* parent) : QObject(parent)
     connect(&m_undo, &QUndoStack::cleanChanged, this, [this] { Q_EMIT changed(); });
 }
 
+DesignerDocument::~DesignerDocument()
+{
+    blockSignals(true);
+    m_undo.disconnect(this);
+}
+
 Status DesignerDocument::load(const QString& file)
 {
     Result<ReportTemplate> r = loadTemplate(file);
@@ -89,6 +95,9 @@ Status DesignerDocument::save()
 {
     if (m_file.isEmpty())
         return Error(VTEXT("El informe no tiene nombre de archivo."));
+    // Never write a file the program could not open again: the old file stays instead.
+    if (Result<ReportTemplate> check = parseTemplate(templateToXml(m_report)); !check)
+        return check.error();
     if (Status s = saveTemplate(m_report, m_file); !s)
         return s;
     m_undo.setClean();
@@ -272,10 +281,16 @@ ObjectRef DesignerDocument::addObject(int band, ObjectKind kind, QPointF topLeft
         o.height = o.barcodeKind == QLatin1String("qr") ? 25 : 15;
         o.text = QStringLiteral("12345678");
         break;
-    case ObjectKind::Chart:
+    case ObjectKind::Chart: {
+        // A chart reads its records from a dataset: the template reader refuses one
+        // without a dataset and a value, so a new chart starts with both.
+        const QString own = m_report.bands[size_t(band)].dataset;
+        o.dataset = own.isEmpty() ? QStringLiteral("frxDBDataset2") : own;
+        o.value = QStringLiteral("0");
         o.width = 100;
         o.height = 60;
         break;
+    }
     }
     // A new object fits its band: the band grows to hold it.
     const double bottom = o.top + std::max(0.0, o.height);

@@ -23,6 +23,9 @@ class DesignerDocument : public QObject {
     Q_OBJECT
 public:
     explicit DesignerDocument(QObject* parent = nullptr);
+    // Quiet: the undo stack reports its last state while it is destroyed, when the
+    // window listening to the document may be half gone.
+    ~DesignerDocument() override;
 
     // Opens a template file; the history starts empty and unmodified.
     Status load(const QString& file);

@@ -282,9 +282,20 @@ Status setObjectProperty(ReportObject& o, const QString& name, const QString& va
             return choice(kBarcodeKinds, [&](int i) { o.barcodeKind = kBarcodeKinds[i]; });
         return choice(kChartKinds, [&](int i) { o.chartKind = kChartKinds[i]; });
     }
-    if (name == QLatin1String("dataset")) { o.dataset = value.trimmed(); return Status::success(); }
+    // A chart needs its dataset and value: the template reader refuses it without them.
+    if (name == QLatin1String("dataset")) {
+        if (value.trimmed().isEmpty())
+            return badValue(name, value);
+        o.dataset = value.trimmed();
+        return Status::success();
+    }
     if (name == QLatin1String("category")) { o.category = value; return Status::success(); }
-    if (name == QLatin1String("value")) { o.value = value; return Status::success(); }
+    if (name == QLatin1String("value")) {
+        if (value.trimmed().isEmpty())
+            return badValue(name, value);
+        o.value = value;
+        return Status::success();
+    }
     if (name == QLatin1String("title")) { o.title = value; return Status::success(); }
     return Error(VTEXT("La propiedad %1 no existe."), {name});
 }

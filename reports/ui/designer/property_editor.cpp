@@ -72,7 +72,10 @@ void PropertyEditor::refresh()
             combo->addItems(p.choices);
             combo->setCurrentText(p.value);
             const QString key = p.name;
-            connect(combo, &QComboBox::textActivated, this, [this, key](const QString& text) { apply(key, text); });
+            // Queued: the change rebuilds the sheet, and with it this combo box.
+            connect(combo, &QComboBox::textActivated, this, [this, key](const QString& text) {
+                QMetaObject::invokeMethod(this, [this, key, text] { (void)apply(key, text); }, Qt::QueuedConnection);
+            });
             setCellWidget(row, 1, combo);
             break;
         }

@@ -16,7 +16,9 @@ Result<std::unique_ptr<RecordSet>> sampleSet(const DatasetFields& d, bool withRe
 {
     auto set = std::make_unique<RecordSet>();
     set->setName(d.name);
-    for (const QString& f : d.fields)
+    // A record set needs a field; a dataset the template only names gets a stand-in.
+    const QStringList fields = d.fields.isEmpty() ? QStringList{QStringLiteral("Campo")} : d.fields;
+    for (const QString& f : fields)
         if (Status s = set->addFieldDef(FieldDef::make(f, FieldKind::Memo)); !s)
             return s.error();
     if (Status s = set->createDataSet(); !s)

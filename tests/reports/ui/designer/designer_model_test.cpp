@@ -10,7 +10,7 @@
 #include "reports/ui/designer/layout_model.h"
 #include "reports/ui/designer/properties_model.h"
 #include "reports/ui/designer/sample_data_model.h"
-#include "result_assert.h"
+#include "tests/support/result_assert.h"
 
 #include <gtest/gtest.h>
 
@@ -203,8 +203,9 @@ TEST_F(Designer, PropertiesAcceptOnlyValuesTheTemplateCanHold)
         const QByteArray before = QByteArray::number(o.width) + QByteArray::number(o.height);
         const Status s = setObjectProperty(o, QLatin1String(c.name), QLatin1String(c.value));
         EXPECT_EQ(s.ok(), c.ok) << c.name << "=" << c.value;
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_EQ(QByteArray::number(o.width) + QByteArray::number(o.height), before);
+        }
     }
     ReportObject frame;
     ASSERT_OK(setObjectProperty(frame, QStringLiteral("frame"), QStringLiteral("left bottom")));

@@ -11,7 +11,7 @@
 #include "reports/ui/designer/designer_window.h"
 #include "reports/ui/designer/expression_dialog.h"
 #include "reports/ui/designer/property_editor.h"
-#include "result_assert.h"
+#include "tests/support/result_assert.h"
 
 #include <gtest/gtest.h>
 
