@@ -196,6 +196,7 @@ TEST_F(Designer, PropertiesAcceptOnlyValuesTheTemplateCanHold)
         {ObjectKind::Barcode, "kind", "QR", true},
         {ObjectKind::Barcode, "kind", "ean13", false},
         {ObjectKind::Text, "width", "nan", false},
+        {ObjectKind::Chart, "value", " ", false}, // the reader refuses a chart without one
     };
     for (const Case& c : cases) {
         ReportObject o;

@@ -171,7 +171,14 @@ TEST_F(DesignerWindow, AnArmedToolAddsItsObjectWhereTheBandIsClicked)
     EXPECT_EQ(QPointF(objects[2].left, objects[2].top), QPointF(105, 0));
     EXPECT_EQ(used.count(), 1);
     EXPECT_FALSE(canvas->insertTool().has_value());
-    canvas->grab(); // paints every kind of object without failing
+    // The QR code is painted with the printer's look: dark modules inside its box.
+    const QImage image = canvas->grab().toImage();
+    const QRectF box(canvas->toWidget(kBand + QPointF(105, 0)), canvas->toWidget(kBand + QPointF(130, 25)));
+    int dark = 0;
+    for (int y = int(box.top()); y < int(box.bottom()); ++y)
+        for (int x = int(box.left()); x < int(box.right()); ++x)
+            dark += qGray(image.pixel(x, y)) < 64 ? 1 : 0;
+    EXPECT_GT(dark, int(box.width() * box.height() / 5));
 }
 
 TEST_F(DesignerWindow, PropertySheetAppliesValuesAndRefusesBadOnes)
