@@ -92,7 +92,11 @@ void ServerModeGridView::setColumns(const GridColumns& columns)
         for (const GridColumn& c : m_columns)
             if (!c.fieldName.isEmpty() && !c.filterText.isEmpty())
                 filters.insert(c.fieldName, c.filterText);
-        (void)report(m_source->setSortAndFilters(sortSpecsOf(m_columns), filters));
+        // The re-read must not take the header's old arrangement for the new columns.
+        m_applying = true;
+        const Status s = m_source->setSortAndFilters(sortSpecsOf(m_columns), filters);
+        m_applying = false;
+        (void)report(s);
     }
     applyColumns();
 }

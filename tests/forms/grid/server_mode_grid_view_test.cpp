@@ -73,6 +73,10 @@ protected:
 
     QString key(int row) const { return m_source.keyOfRow(row).value(0).toString(); }
 
+    // Widgets need the application before the fixture's members are made.
+    struct AppFirst {
+        AppFirst() { app(); }
+    } m_appFirst;
     velmora::testing::ScratchDatabase m_scratch;
     QString m_table;
     ServerModeSource m_source;
