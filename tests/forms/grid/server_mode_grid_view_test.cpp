@@ -175,7 +175,7 @@ TEST_F(GridViewTest, FocusedRowColours)
     EXPECT_EQ(paint(sameRow).palette.color(QPalette::Text), QColor(Qt::black));
     EXPECT_EQ(paint(otherRow).backgroundBrush.style(), Qt::NoBrush);
 
-    m_view.activateWindow();
+    QApplication::setActiveWindow(&m_view);
     m_view.setFocus();
     if (!m_view.hasFocus())
         GTEST_SKIP() << "the platform gives no focus";
