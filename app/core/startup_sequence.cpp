@@ -6,6 +6,7 @@
 #include "data/services/ini_file.h"
 #include "data/services/password.h"
 #include "data/services/schema_upgrade.h"
+#include "reports/report_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,6 +72,14 @@ Status StartupSequence::firstRun()
     changes.insert(QStringLiteral("CopiasRuta"), m_dm.dataFile(QStringLiteral("Copias")));
     if (Status s = config.post(changes); !s)
         return s;
+    // The shipped report models of every language, and the defaults of the language in
+    // force as the active templates. A company without them still starts: the report
+    // commands install what is missing when they run.
+    if (auto installed = reports::installShippedModelsForAllLanguages(m_dm.sPath, false); !installed)
+        m_host.reportError(installed.error());
+    reports::SetDefaultsReports(
+        m_dm.sPath, reports::resolvePath(m_dm.sPath, QStringLiteral("Informes/Modelos/%1/default")
+                                                         .arg(config.text(QStringLiteral("Idioma")))));
     m_host.installDefaultReports(
         QDir(m_dm.sPath).filePath(QStringLiteral("INFORMES/Modelos/%1/default/").arg(config.text(QStringLiteral("Idioma")))));
     QFile::remove(m_dm.dataFile(QStringLiteral("ribbon.ini")));

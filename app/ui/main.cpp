@@ -6,6 +6,8 @@
 #include "app/ui/main_window.h"
 #include "app/ui/message_box.h"
 #include "app/ui/splash.h"
+#include "app/ui/user_command_runner.h"
+#include "forms/ui/qdbform_list.h"
 #include "data/data_module.h"
 #include "data/localization/shown_text.h"
 #include "script/data_module_binding.h"
@@ -55,6 +57,18 @@ int main(int argc, char** argv)
     script::registerDataModule(script::TQScript::globalEnvironment(), dm);
     MainWindow window(dm);
     window.setEnabled(false);
+    // User commands from their buttons and from the 60-second schedule.
+    auto* userCommands = new UserCommandRunner(dm, window);
+    window.setUserCommandHandler([&dm, &window, userCommands](const QString& name) {
+        if (Status s = userCommands->run(name); !s)
+            showError(dm, &window, s.error());
+    });
+    // What the list windows ask of the main window: the agenda's reminder and the
+    // ribbon actions their rights follow.
+    forms::ListWindowServices services = forms::listWindowServices();
+    services.crearAlarma = [&window](const AlarmRequest& request) { window.CrearAlarma(request); };
+    services.mainAction = [&window](const QString& name) { return window.action(name); };
+    forms::setListWindowServices(services);
     GuiStartupHost host(dm, window);
     StartupEnvironment env;
     env.currentDir = startDirectory();

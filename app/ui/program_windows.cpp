@@ -6,6 +6,7 @@
 #include "app/ui/accessories/web_browser_window.h"
 #include "data/data_module.h"
 #include "data/services/class_registry.h"
+#include "forms/ui/register_forms.h"
 #include "reports/ui/register_report_windows.h"
 
 namespace velmora {
@@ -14,6 +15,8 @@ void registerAccessoryWindows(DataModuleMain& dm)
 {
     // Previews and direct printing of every report go through the report windows.
     reports::ui::registerReportWindows(dm);
+    // The list windows of the master data and their editors.
+    forms::registerFormWindows(dm);
     RegisterClass(QStringLiteral("TFormCalculadora"),
                   [](QObject* owner) -> QObject* { return new CalculatorWindow(qobject_cast<QWidget*>(owner)); });
     RegisterClass(QStringLiteral("TFormCalendario"),

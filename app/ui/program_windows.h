@@ -1,6 +1,7 @@
 #pragma once
-// Registers the window classes of the main window's accessories (calculator, calendar,
-// web browser) under their class names, so commands and scripts open them by name.
+// Registers the window classes the main window opens by name: its accessories
+// (calculator, calendar, web browser), the list windows and their editors, and the
+// report windows behind every preview. Commands and scripts then open them by name.
 
 namespace velmora {
 
