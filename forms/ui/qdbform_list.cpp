@@ -422,6 +422,13 @@ void TQDBFormList::firstShow()
     cxGrid1ServerModeDataSource->setKeyFieldNames(c.sClave2.isEmpty() ? c.sClave : c.sClave + QLatin1Char(';') + c.sClave2);
     Refrescar();
     cxGrid1ServerModeTableView1->addAllFieldColumns();
+    // A list designed without columns shows every column of its query.
+    if (m_designedColumns.isEmpty()) {
+        GridColumns all = cxGrid1ServerModeTableView1->columns();
+        for (GridColumn& column : all)
+            column.visible = true;
+        cxGrid1ServerModeTableView1->setColumns(all);
+    }
     if (Status s = AddAllFieldsToQueries(this, *dataModule().connection(), c.sTabla); !s.ok())
         reportError(s.error());
     GridColumns cols = cxGrid1ServerModeTableView1->columns();
@@ -437,6 +444,8 @@ void TQDBFormList::firstShow()
     QList<recordset::RecordSet*> sets;
     for (recordset::RecordSet* s : findChildren<recordset::RecordSet*>())
         sets << s;
+    if (cxGrid1ServerModeTableView1->focusedRow() < 0)
+        cxGrid1ServerModeTableView1->focusRow(0);
     Status script = c.loadScript(layoutClassName(), sets);
     if (!script.ok())
         reportError(script.error());
