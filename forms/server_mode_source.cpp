@@ -277,6 +277,41 @@ Status ServerModeSource::describeFields()
 
 Status ServerModeSource::readCount()
 {
+    // The first page is read before counting: a search that matches less than a page
+    // then needs no COUNT(*), which would scan a million rows a second time. Otherwise
+    // the page stays cached for the grid's first screen.
+    {
+        QStringList names = m_base.parameters;
+        QVariantMap params;
+        const QString where = filterClause(names, params);
+        sql::TranslatedStatement st = m_base;
+        st.sql = QStringLiteral("SELECT * FROM (%1) %2%3 ORDER BY %4 LIMIT %5")
+                     .arg(m_base.sql, kAlias, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where,
+                          orderByClause(false), QString::number(m_pageSize + 1));
+        st.parameters = names;
+        ++m_stats.pageQueries;
+        Result<QSqlQuery> q = m_db->run(st, params);
+        if (!q)
+            return q.error();
+        Page first;
+        const int columns = int(m_fieldNames.size());
+        while (q->next()) {
+            QVariantList row;
+            row.reserve(columns);
+            for (int c = 0; c < columns; ++c)
+                row.append(q->value(c));
+            first.rows.append(std::move(row));
+        }
+        const bool complete = first.rows.size() <= m_pageSize;
+        if (!complete)
+            first.rows.removeLast();
+        rememberAnchors(first);
+        m_pages.push_front(std::move(first));
+        if (complete) {
+            m_count = int(m_pages.front().rows.size());
+            return Status::success();
+        }
+    }
     QStringList names = m_base.parameters;
     QVariantMap params;
     const QString where = filterClause(names, params);
