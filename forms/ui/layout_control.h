@@ -178,7 +178,7 @@ Q_SIGNALS:
 private:
     friend class LayoutItem;
     friend class LayoutGroup;
-    LayoutGroup* m_root;
+    LayoutGroup* m_root = nullptr;
     QString m_storeFileName;
     QPointer<QWidget> m_customizer;
 };

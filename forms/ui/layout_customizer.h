@@ -27,11 +27,12 @@ public:
 
     void moveSelected(int delta);
     void addGroup();
+    // Aceptar: the tree's arrangement applied to the control.
+    void accept() override;
 
 private:
     void fill();
     void selectionChanged();
-    void accept() override;
 
     LayoutControl* m_control;
     QTreeWidget* m_tree;

@@ -204,9 +204,9 @@ Result<Built> buildEditor(QWidget* window, Database& db, const CatalogueRow& row
         break;
     }
     case GeneratedEditor::XmlMemoGrid: {
-        auto* grid = new XmlMemoGrid(window, db, t, c, row.Valores, source, lookupMaster, window);
-        b.control = grid;
-        break;
+        // The panel "<T><C>PL" is placed; the grid inside it is "<T><C>".
+        b.control = new XmlMemoGrid(window, db, t, c, row.Valores, source, lookupMaster, window);
+        return b;
     }
     case GeneratedEditor::Image: {
         auto* panel = new QFrame(window);

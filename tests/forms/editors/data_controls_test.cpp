@@ -1,3 +1,6 @@
+// Test tables spell names as plain literals.
+#undef QT_NO_CAST_FROM_ASCII
+
 #include "data/recordset/record_set.h"
 #include "forms/ui/blob_canvas.h"
 #include "forms/ui/db_check_controls.h"

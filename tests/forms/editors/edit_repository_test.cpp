@@ -1,3 +1,6 @@
+// Test tables spell names as plain literals.
+#undef QT_NO_CAST_FROM_ASCII
+
 #include "forms/edit_repository.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// Test tables spell names as plain literals.
+#undef QT_NO_CAST_FROM_ASCII
+
 #include "forms/grid_export.h"
 
 #include "tests/support/result_assert.h"

@@ -1,3 +1,6 @@
+// Test tables spell names as plain literals.
+#undef QT_NO_CAST_FROM_ASCII
+
 #include "forms/layout_arrangement.h"
 
 #include "tests/support/result_assert.h"
@@ -36,8 +39,9 @@ TEST(LayoutArrangement, DamagedFilesGiveWhatCanBeRead)
     const LayoutArrangement a = parseLayoutArrangement(QStringLiteral(
         "[AnyForm]\nCount=99999999\nElement0=A\nElement0Kind=Nonsense\nElement0Width=x\nElement0Visible=maybe\n"
         "Element1=\nElement2=B\n"));
-    ASSERT_EQ(a.entries.size(), 1);
+    ASSERT_EQ(a.entries.size(), 2);
     EXPECT_EQ(a.entries[0].name, QStringLiteral("A"));
+    EXPECT_EQ(a.entries[1].name, QStringLiteral("B"));
     EXPECT_EQ(a.entries[0].kind, Kind::Item);
     EXPECT_FALSE(a.entries[0].visible);
     EXPECT_FALSE(a.entries[0].size.isValid());
