@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -123,7 +124,7 @@ QTextListFormat::Style listStyle(ListKind kind)
 // Destinations whose content is not document text.
 bool isSkippedDestination(const QByteArray& w)
 {
-    static const QList<QByteArray> words = {
+    static const QSet<QByteArray> words = {
         "info", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr",
         "footerf", "footnote", "pict", "object", "objdata", "nonshppict", "shp", "shpinst",
         "shppict", "themedata", "colorschememapping", "latentstyles", "datastore",

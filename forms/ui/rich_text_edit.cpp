@@ -105,6 +105,7 @@ Status DBRichEdit::setValue(const QString& value)
         setPlainText(value);
     }
     document()->setModified(false);
+    moveCursor(QTextCursor::Start);  // a new value is read from its start
     m_loading = false;
     return status;
 }

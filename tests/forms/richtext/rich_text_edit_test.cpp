@@ -170,10 +170,13 @@ TEST(DBRichEditPopup, DropDownCoversTheBoxAndPostsOnClose)
     window.show();
     QApplication::processEvents();
 
+    const int boxTop = popup->mapToGlobal(QPoint(0, 0)).y();
     popup->showPopup();
     ASSERT_TRUE(popup->isPopupVisible());
     EXPECT_EQ(popup->popupWindow()->width(), DBRichEditPopup::kDropDownWidth);
-    EXPECT_EQ(popup->popupWindow()->geometry().top(), popup->mapToGlobal(QPoint(0, 0)).y());
+    // Over the box, not below it (the platform may add a window frame of its own).
+    EXPECT_NEAR(popup->popupWindow()->pos().y(), boxTop, 2);
+    EXPECT_LT(popup->popupWindow()->pos().y(), boxTop + popup->height());
     EXPECT_EQ(popup->richEdit()->toPlainText(), QStringLiteral("descripción"));
 
     popup->richEdit()->insertPlainText(QStringLiteral("nueva "));

@@ -34,12 +34,12 @@ QApplication& app()
 // A window with one rich edit holding "normal " + bold "negrita" + " rojo" in red,
 // size 14.
 struct Fixture {
+    QApplication& application = app();
     QWidget window;
     DBRichEdit* edit;
 
     Fixture()
     {
-        app();
         window.resize(600, 400);
         auto* layout = new QVBoxLayout(&window);
         edit = new DBRichEdit(&window);
