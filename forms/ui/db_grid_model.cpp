@@ -1,5 +1,7 @@
 #include "forms/ui/db_grid_model.h"
 
+#include "forms/ui/related_components.h"
+
 namespace velmora::forms {
 
 using recordset::DataSetState;
@@ -167,12 +169,24 @@ Qt::ItemFlags RecordSetTableModel::flags(const QModelIndex& index) const
 
 QVariant RecordSetTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && role == kFieldNameRole && m_set) {
+        recordset::Field* f = m_set->field(section);
+        return f ? f->fieldName() : QVariant();
+    }
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || !m_set)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (m_captions.contains(section))
         return m_captions.value(section);
     recordset::Field* f = m_set->field(section);
     return f ? f->displayLabel() : QVariant();
+}
+
+bool RecordSetTableModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
+{
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return false;
+    setCaption(section, value.toString());
+    return true;
 }
 
 void RecordSetTableModel::setCaption(int column, const QString& caption)

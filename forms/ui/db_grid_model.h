@@ -27,7 +27,11 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // The header answers kFieldNameRole (related_components.h) with the column's field,
+    // and takes captions through setHeaderData, so AddFieldsToGrid can adapt it.
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                       int role = Qt::EditRole) override;
 
     // Column captions set by the owner (olvessa<F>Label); the field name otherwise.
     void setCaption(int column, const QString& caption);
