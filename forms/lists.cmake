@@ -5,9 +5,5 @@ list(APPEND VELMORA_FORMS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/set_enable_list.h ${CMAKE_CURRENT_LIST_DIR}/set_enable_list.cpp
 )
 list(APPEND VELMORA_FORMS_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/list_excel_export.h ${CMAKE_CURRENT_LIST_DIR}/list_excel_export.cpp
-)
-list(APPEND VELMORA_FORMS_PRIVATE_LIBS xlsxwriter)
-list(APPEND VELMORA_FORMS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/list_party_account.h ${CMAKE_CURRENT_LIST_DIR}/list_party_account.cpp
 )

@@ -134,7 +134,7 @@ Status ReportService::qFRPreview(const PreviewRequest& request, const QList<reco
         // The models shown beside the preview are those of the template's kind.
         r.filter += reportKind(request.reportFile);
     }
-    return pagesHandler()(*pages, tpl, r);
+    return pagesHandler()(*pages, tpl, r, datasets);
 }
 
 Result<std::unique_ptr<recordset::Query>> ReportService::openSettingsRecord() const

@@ -44,8 +44,11 @@ struct PreviewRequest {
 };
 
 // What the window layer does with prepared pages: show them (preview) or print them.
+// `datasets` are those the pages were built with, so the window can build the other
+// models of the report from the same data.
 using PagesHandler = std::function<Status(const PreparedReport& pages, const ReportTemplate& report,
-                                          const PreviewRequest& request)>;
+                                          const PreviewRequest& request,
+                                          const QList<recordset::RecordSet*>& datasets)>;
 void setPagesHandler(PagesHandler handler);
 
 class ReportService {

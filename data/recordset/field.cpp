@@ -272,7 +272,9 @@ QString formatSection(const QString& section, double value, bool withSign)
         } else if (c == QLatin1Char('.') && point < 0 && firstPh >= 0) {
             point = i;
             lastPh = std::max(lastPh, i);
-        } else if (c == QLatin1Char(',') && firstPh >= 0 && point < 0) {
+        } else if (c == QLatin1Char(',') && point < 0) {
+            // A comma anywhere before the decimal point asks for grouping (",0.00 €"
+            // as much as "#,##0.00") and is not printed itself.
             thousands = true;
         }
     }
@@ -319,6 +321,8 @@ QString formatSection(const QString& section, double value, bool withSign)
                 out.append(number);
             continue;
         }
+        if (c == QLatin1Char(',') && firstPh >= 0 && (point < 0 || i < point))
+            continue;
         out.append(c);
     }
     return out;

@@ -7,6 +7,8 @@
 #include "forms/ui/layout_control.h"
 #include "forms/ui/server_mode_grid_view.h"
 
+#include <QPointer>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
@@ -19,6 +21,16 @@
 #include <QTreeWidget>
 
 namespace velmora::forms {
+
+namespace {
+QList<QPointer<QObject>> snapshot(const QObject* parent)
+{
+    QList<QPointer<QObject>> children;
+    for (QObject* child : parent->children())
+        children << child;
+    return children;
+}
+} // namespace
 
 namespace {
 
@@ -89,9 +101,12 @@ struct Applier {
                 return labels.apply(translate ? translate(s) : s);
             });
         }
+        // Setting a caption may make or drop children (a tab bar rebuilds its buttons),
+        // so the walk runs over a copy and skips those already gone.
         if (o->isWidgetType() || qobject_cast<QAction*>(o) == nullptr)
-            for (QObject* child : o->children())
-                apply(child);
+            for (const QPointer<QObject>& child : snapshot(o))
+                if (child)
+                    apply(child);
     }
 };
 
@@ -143,8 +158,9 @@ void applyMainConfig(QWidget* window, const std::function<QString(const QString&
     const Applier applier{translate, labels};
     if (window->isWindow())
         window->setWindowTitle(applier.tr(spanishOf(window, window->windowTitle())));
-    for (QObject* child : window->children())
-        applier.apply(child);
+    for (const QPointer<QObject>& child : snapshot(window))
+        if (child)
+            applier.apply(child);
 }
 
 void SetMainConfig(DataModuleMain& dm, QWidget* window, bool /*all: passed on, no effect*/)

@@ -3,7 +3,7 @@
 #include "data/data_module.h"
 #include "data/localization/shown_text.h"
 #include "data/services/gradient.h"
-#include "forms/list_excel_export.h"
+#include "forms/grid_export.h"
 #include "forms/ui/generic_query_form.h"
 #include "forms/ui/layout_control.h"
 #include "forms/ui/list_messages.h"
@@ -710,22 +710,29 @@ void TQDBFormList::ExportarExcel()
                                                       QStringLiteral("Excel (*.xlsx)"));
     if (file.isEmpty())
         return;
-    GridExport grid;
+    // Every row of the list, not only the pages read so far: the source pages through
+    // the database as the export walks it.
+    ExportTable table;
     const GridColumns cols = cxGrid1ServerModeTableView1->columns();
     QStringList fields;
     for (const GridColumn& c : cols)
         if (c.visible && !c.fieldName.isEmpty()) {
-            grid.captions << dataModule().qLocalize(c.shownCaption());
+            table.captions << dataModule().qLocalize(c.shownCaption());
             fields << c.fieldName;
         }
     ServerModeSource* src = cxGrid1ServerModeDataSource;
     for (int row = 0; row < src->rowCount(); ++row) {
         QVariantList values;
-        for (const QString& f : fields)
-            values << src->value(row, f);
-        grid.rows << values;
+        QStringList texts;
+        for (const QString& f : fields) {
+            const QVariant v = src->value(row, f);
+            values << v;
+            texts << v.toString();
+        }
+        table.values << values;
+        table.texts << texts;
     }
-    if (Status s = writeGridToXlsx(file, grid); !s.ok())
+    if (Status s = writeExport(file, ExportFormat::Xlsx, table); !s.ok())
         reportError(s.error());
 }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #if __has_include("reports/ui/designer/designer_window.h")
+#include "reports/ui/designer/designer_environment.h"
 #include "reports/ui/designer/designer_window.h"
 #define VELMORA_HAS_DESIGNER 1
 #endif
@@ -48,11 +49,29 @@ Status showPreparedReport(DataModuleMain& dm, const PreparedReport& pages, const
 void registerReportWindows(DataModuleMain& dm)
 {
     DataModuleMain* module = &dm;
-    setPagesHandler([module](const PreparedReport& pages, const ReportTemplate& report, const PreviewRequest& request) {
-        return showPreparedReport(*module, pages, report, request, {});
+    setPagesHandler([module](const PreparedReport& pages, const ReportTemplate& report, const PreviewRequest& request,
+                             const QList<recordset::RecordSet*>& datasets) {
+        return showPreparedReport(*module, pages, report, request, datasets);
     });
 #ifdef VELMORA_HAS_DESIGNER
-    setDesignerHook([](const QString& file, QWidget* parent) { openDesigner(file, parent); });
+    // The designer speaks the language in force, finds picture files in the data
+    // folder and offers the settings record's fields in its expression editor; all
+    // read when it opens, since the company may change after start.
+    setDesignerHook([module](const QString& file, QWidget* parent) {
+        DesignerEnvironment environment;
+        environment.localize = [module](const QString& text) { return module->qLocalize(text); };
+        environment.dataFolder = module->sPath;
+        if (module->connection()) {
+            if (auto settings = ReportService(*module).openSettingsRecord()) {
+                DatasetFields fields{QStringLiteral("frxDBDataset1"), {}};
+                for (int i = 0; i < (*settings)->fieldCount(); ++i)
+                    fields.fields << (*settings)->field(i)->fieldName();
+                environment.datasets.push_back(fields);
+            }
+        }
+        setDesignerEnvironment(std::move(environment));
+        openDesigner(file, parent);
+    });
 #endif
 }
 

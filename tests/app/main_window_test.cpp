@@ -105,6 +105,9 @@ protected:
 
 TEST_F(MainWindowTest, TheSameListCommandTwiceGivesOneWindowBroughtToFront)
 {
+    // The main window registers the real list windows as it is made; these stand-ins
+    // replace them afterwards.
+    auto w = newWindow();
     int made = 0;
     RegisterClass(QStringLiteral("TQDBFormListClientes"), [&made](QObject* owner) -> QObject* {
         ++made;
@@ -117,7 +120,6 @@ TEST_F(MainWindowTest, TheSameListCommandTwiceGivesOneWindowBroughtToFront)
         w->setWindowTitle(QStringLiteral("Países"));
         return w;
     });
-    auto w = newWindow();
     w->action(QStringLiteral("ActionListClientes"))->trigger();
     QWidget* customers = w->mdiArea()->currentSubWindow()->widget();
     w->action(QStringLiteral("ActionListPaises"))->trigger();
@@ -349,10 +351,10 @@ TEST_F(MainWindowTest, LooksComeFromSkinFilesAndAMissingOneKeepsTheCurrentLook)
 
 TEST_F(MainWindowTest, BusyIndicatorShowsForACommandAndLeaves1200msAfterIdle)
 {
+    auto w = newWindow();
     RegisterClass(QStringLiteral("TQDBFormListProveedores"), [](QObject* owner) -> QObject* {
         return new QWidget(qobject_cast<QWidget*>(owner));
     });
-    auto w = newWindow();
     w->show();
     w->action(QStringLiteral("ActionListProveedores"))->trigger();
     EXPECT_FALSE(w->busyPicture()->isHidden());

@@ -114,6 +114,9 @@ TEST(FieldConversion, DisplayFormats)
         {QStringLiteral("#,##0.00"), 2.675, QStringLiteral("2,68")},  // half away from zero, as written
         {QStringLiteral("0.##"), 3.1, QStringLiteral("3,1")},
         {QStringLiteral("#,##0.00 €"), -5.0, QStringLiteral("-5,00 €")},
+        // The money items' format: the leading comma groups thousands, it is not text.
+        {QStringLiteral(",0.00 €;-,0.00 €"), 1234.5, QStringLiteral("1.234,50 €")},
+        {QStringLiteral(",0.00 €;-,0.00 €"), -98765.432, QStringLiteral("-98.765,43 €")},
         {QStringLiteral("0.00;(0.00);cero"), -2.5, QStringLiteral("(2,50)")},
         {QStringLiteral("0.00;(0.00);cero"), 0.0, QStringLiteral("cero")},
         {QStringLiteral("00000"), 42, QStringLiteral("00042")},

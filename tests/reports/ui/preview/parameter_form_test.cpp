@@ -148,7 +148,8 @@ TEST_F(ParameterWindow, ShippedCustomerListRunsThroughQPreview)
     EXPECT_EQ(none.error().text, QStringLiteral("La vista previa no está disponible en este programa."));
 
     int pages = 0;
-    setPagesHandler([&](const PreparedReport& r, const ReportTemplate&, const PreviewRequest& request) {
+    setPagesHandler([&](const PreparedReport& r, const ReportTemplate&, const PreviewRequest& request,
+                        const QList<recordset::RecordSet*>&) {
         pages = r.pageCount();
         EXPECT_TRUE(request.preview);
         return Status::success();
