@@ -21,7 +21,10 @@ PROGRAM=\$!
 shot() { sleep "\$2"; import -window root "$OUT/\$1.png"; }
 key() { xdotool key --clearmodifiers "\$@"; }
 sleep 6
-shot main-window 1
+# No window manager under Xvfb: size and focus the main window ourselves.
+WID=\$(xdotool search --sync --onlyvisible --name "Velmora" | head -1)
+xdotool windowmove "\$WID" 0 0 windowsize "\$WID" 1366 768 windowfocus --sync "\$WID"
+shot main-window 2
 key F5
 shot customers-list 3
 key Return

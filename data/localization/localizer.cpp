@@ -1,5 +1,7 @@
 #include "data/localization/localizer.h"
 
+#include <algorithm>
+
 #include "data/database.h"
 #include "data/localization/shown_text.h"
 
@@ -125,7 +127,29 @@ Result<QString> Localizer::qLocalize(const QString& text, const QString& languag
     const auto row = m_rowByNative.constFind(folded(key));
     if (row == m_rowByNative.constEnd())
         return text;
-    return m_rows[*row][*column];
+    return keepCase(key, m_rows[*row][*column]);
+}
+
+QString Localizer::keepCase(const QString& key, const QString& translated)
+{
+    // The lookup ignores case, so the caption "Provincia" finds the noun written
+    // "provincia": a capital that starts the caller's text starts the answer too. The
+    // rest of the answer is the row's own (scripts have always got "Name" for "NOMBRE").
+    QString letters;
+    for (const QChar c : key)
+        if (c.isLetter())
+            letters += c;
+    if (letters.isEmpty() || translated.isEmpty())
+        return translated;
+    const QChar first = letters.at(0);
+    const qsizetype at = std::find_if(translated.cbegin(), translated.cend(), [](QChar c) { return c.isLetter(); })
+        - translated.cbegin();
+    if (first.isUpper() && at < translated.size() && translated.at(at).isLower()) {
+        QString out = translated;
+        out[at] = out.at(at).toUpper();
+        return out;
+    }
+    return translated;
 }
 
 QString Localizer::localizeOrKeep(const QString& text) const

@@ -77,6 +77,7 @@ private:
     QString m_dataFolder;
     QStringList m_columns;                  // language columns as spelled in the table
     QHash<QString, int> m_columnByName;     // case-folded column name -> index in m_columns
+    static QString keepCase(const QString& key, const QString& translated);
     QList<QStringList> m_rows;              // values per row, in m_columns order
     QHash<QString, int> m_rowByNative;      // case-folded Native -> first row
     LanguageInfo m_language = languages().front();

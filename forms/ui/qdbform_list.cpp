@@ -4,6 +4,7 @@
 #include "data/localization/shown_text.h"
 #include "data/services/gradient.h"
 #include "forms/grid_export.h"
+#include "forms/grid_layout_store.h"
 #include "forms/ui/generic_query_form.h"
 #include "forms/ui/layout_control.h"
 #include "forms/ui/list_messages.h"
@@ -398,11 +399,20 @@ void TQDBFormList::updateActions()
 
 void TQDBFormList::showEvent(QShowEvent* event)
 {
-    if (!event->spontaneous() && !m_shownOnce) {
+    const bool first = !event->spontaneous() && !m_shownOnce;
+    if (first) {
         m_shownOnce = true;
         firstShow();
     }
     TQDBForm::showEvent(event);
+    if (first) {
+        ServerModeGridView* grid = cxGrid1ServerModeTableView1;
+        // Until the user arranges the grid, its columns take the width of what they show.
+        if (!GridLayoutStore(layoutIniPath()).load(layoutClassName(), grid->objectName()))
+            grid->fitColumns();
+        // The grid takes the keys first, so Enter opens the focused record at once.
+        QTimer::singleShot(0, grid, [grid] { grid->setFocus(Qt::OtherFocusReason); });
+    }
 }
 
 void TQDBFormList::firstShow()

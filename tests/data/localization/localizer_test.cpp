@@ -36,6 +36,7 @@ protected:
                 {"Atención", "Atención", "Warning", "Atenció", "Warnung", "Attention", "注意"},
                 {"Sí", "Sí", "Yes", "Sí", "Ja", "Oui", "是"},
                 {"nombre", "nombre", "second row", "", "", "", ""},
+                {"provincia", "provincia", "province", "província", "Provinz", "province", "省"},
             };
             for (const auto& r : rows) {
                 QVariantMap p;
@@ -87,6 +88,9 @@ TEST_F(LocalizerTest, LooksUpWithoutLeadingSpaceAndColonIgnoringCase)
         {"Borrar", "Español", "Eliminar"},   // Spanish may be corrected too
         {"Nombre", "english", "Name"},       // column names ignore case, as fields do
         {"Nombre", "", "Nombre"},            // the language in force: Español
+        {"Provincia", "Español", "Provincia"}, // a capital that starts the text starts the answer
+        {"Provincia", "English", "Province"},
+        {"provincia", "English", "province"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(tr(c.text, c.language), q(c.expected)) << c.text << " / " << c.language;
