@@ -3,6 +3,7 @@
 #include "data/localization/shown_text.h"
 
 #include <QCryptographicHash>
+#include <QThread>
 #include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -89,7 +90,15 @@ ServerModeSource::ServerModeSource(QObject* parent) : QAbstractTableModel(parent
 
 ServerModeSource::ServerModeSource(Database* db, QObject* parent) : QAbstractTableModel(parent), m_db(db) {}
 
-ServerModeSource::~ServerModeSource() = default;
+ServerModeSource::~ServerModeSource() { waitForSortIndexes(); }
+
+void ServerModeSource::waitForSortIndexes()
+{
+    if (m_indexThread) {
+        m_indexThread->wait();
+        m_indexThread.reset();
+    }
+}
 
 void ServerModeSource::setDatabase(Database* db)
 {
@@ -779,6 +788,34 @@ Status ServerModeSource::ensureSortIndex(const QString& field)
     st.sql = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                  .arg(quoted(name), quoted(table), parts.join(QStringLiteral(", ")));
     st.isSchemaChange = false; // an index changes no column the schema cache holds
+
+    // On an SQLite file the index is built on a connection of its own in the
+    // background: a million rows take more than a second to index, while the first
+    // page of the sorted list is a top-N scan that needs no index. WAL lets this
+    // connection keep reading meanwhile; the index serves every page once it is there.
+    const ConnectionSettings& settings = m_db->settings();
+    if (settings.backend == Backend::SQLite && !settings.file.isEmpty()
+        && settings.file != QLatin1String(":memory:")) {
+        sql::TranslatedStatement exists;
+        exists.sql = QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = :name");
+        Result<QSqlQuery> found = m_db->run(exists, {{QStringLiteral("name"), name}});
+        if (found && found->next())
+            return Status::success();
+        waitForSortIndexes();
+        const QString statement = st.sql;
+        m_indexThread.reset(QThread::create([settings, statement] {
+            auto db = Database::open(settings);
+            if (!db)
+                return;
+            sql::TranslatedStatement create;
+            create.sql = statement;
+            create.isSchemaChange = false;
+            (void)(*db)->run(create, {});
+        }));
+        m_indexThread->start();
+        ++m_stats.indexesCreated;
+        return Status::success();
+    }
     Result<QSqlQuery> r = m_db->run(st, {});
     if (r)
         ++m_stats.indexesCreated;

@@ -26,6 +26,10 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+
+class QThread;
+
 #include <list>
 #include <memory>
 
@@ -120,6 +124,10 @@ public:
     };
     const Stats& stats() const { return m_stats; }
 
+    // Waits until the sort index being built in the background (SQLite files) is in
+    // the database. The source works meanwhile; tests and benchmarks wait to measure.
+    void waitForSortIndexes();
+
 Q_SIGNALS:
     void errorOccurred(const velmora::Error& error);
     void opened();
@@ -170,6 +178,7 @@ private:
     mutable Stats m_stats;
     mutable bool m_broken = false; // a page read failed: no retry until the next reset
     QSet<QString> m_indexedFields;
+    std::unique_ptr<QThread> m_indexThread;
 };
 
 FieldClass fieldClassOf(sql::ColumnKind kind);

@@ -244,6 +244,7 @@ TEST_F(ServerModeSourceTest, SortingCreatesItsIndexOnceAndTwoColumnKeysPage)
     ASSERT_TRUE(s.setSortOrder({{QStringLiteral("Nombre"), Qt::AscendingOrder}}).ok());
     ASSERT_TRUE(s.setSortOrder({{QStringLiteral("Nombre"), Qt::DescendingOrder}}).ok());
     EXPECT_EQ(s.stats().indexesCreated, 1);
+    s.waitForSortIndexes();
     // A second source (another window) finds the index there already: IF NOT EXISTS.
     ServerModeSource other;
     openSource(other);
