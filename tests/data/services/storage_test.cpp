@@ -49,6 +49,33 @@ protected:
 
 } // namespace
 
+TEST_P(Storage, LikeIgnoresTheCaseOfEveryLetterInStatements)
+{
+    ASSERT_OK(db->execute(QStringLiteral("CREATE TABLE NOMBRES (ID VARCHAR(5), Nombre VARCHAR(50), PRIMARY KEY (ID))")));
+    const char* names[] = {"COMERCIAL PEÑA S.L.", "ávila", "Abc 100%", "abd", "Zaragoza"};
+    for (int i = 0; i < 5; ++i)
+        ASSERT_OK(db->execute(QStringLiteral("INSERT INTO NOMBRES (ID, Nombre) VALUES (:id, :n)"),
+                              {{QStringLiteral("id"), QString::number(i)}, {QStringLiteral("n"), QString::fromUtf8(names[i])}}));
+    // Plain-ASCII values and values with accents, under patterns of either kind, over
+    // many rows of one statement (the folded pattern is kept between rows).
+    const struct {
+        const char* pattern;
+        const char* ids;
+    } cases[] = {
+        {"%peña%", "0"}, {"ÁVILA", "1"}, {"AB_", "3"}, {"abc 1%", "2"}, {"%A%", "0,1,2,3,4"}, {"zaragoza", "4"},
+        {"%ñ%", "0"}, {"x%", ""},
+    };
+    for (const auto& c : cases) {
+        auto rows = db->select(QStringLiteral("SELECT ID FROM NOMBRES WHERE Nombre LIKE :p ORDER BY ID"),
+                               {{QStringLiteral("p"), QString::fromUtf8(c.pattern)}});
+        ASSERT_OK(rows);
+        QStringList ids;
+        while (rows->next())
+            ids << rows->value(0).toString();
+        EXPECT_EQ(ids.join(QLatin1Char(',')), QString::fromUtf8(c.ids)) << c.pattern;
+    }
+}
+
 TEST_P(Storage, TransactionsRollBackUnlessCommitted)
 {
     ASSERT_OK(db->execute(QStringLiteral("CREATE TABLE T (ID_T VARCHAR(10), N INTEGER, PRIMARY KEY (ID_T))")));
