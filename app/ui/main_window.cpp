@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QUrl>
+#include <QWidgetAction>
 
 namespace velmora {
 
@@ -176,6 +177,17 @@ void MainWindow::buildApplicationMenu()
         else if (QAction* a = action(entry))
             m_appMenu->addAction(a);
     }
+    // The recent documents pane: the main window opens no documents of its own, so it
+    // stays empty; the note editor keeps its own list.
+    m_appMenu->addSeparator();
+    auto* recent = new QWidgetAction(m_appMenu);
+    auto* pane = new QLabel(m_appMenu);
+    pane->setObjectName(QStringLiteral("RecentDocuments"));
+    pane->setText(QStringLiteral("<b>%1</b>").arg(tr(VTEXT("Documentos recientes")).toHtmlEscaped()));
+    pane->setContentsMargins(8, 6, 8, 24);
+    recent->setDefaultWidget(pane);
+    recent->setEnabled(false);
+    m_appMenu->addAction(recent);
     m_ribbon->setApplicationMenu(m_appMenu);
 }
 
@@ -184,6 +196,8 @@ void MainWindow::retranslate()
     for (const CommandDef& c : m_commands.commands())
         if (QAction* a = action(c.name))
             a->setText(c.kind == CommandKind::UserCommand ? c.caption : tr(c.caption).trimmed());
+    if (auto* pane = m_appMenu->findChild<QLabel*>(QStringLiteral("RecentDocuments")))
+        pane->setText(QStringLiteral("<b>%1</b>").arg(tr(VTEXT("Documentos recientes")).toHtmlEscaped()));
     m_ribbon->retranslate();
 }
 

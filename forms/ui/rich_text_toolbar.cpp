@@ -2,6 +2,7 @@
 
 #include "data/localization/shown_text.h"
 #include "forms/data_source.h"
+#include "forms/ui/main_config.h"
 #include "forms/ui/rich_text_edit.h"
 #include "richtext/rtf_format.h"
 
@@ -119,7 +120,8 @@ TFormQHelpers* TFormQHelpers::existingInstance() { return sharedInstance().data(
 
 QString TFormQHelpers::tr2(const QString& spanish) const
 {
-    return m_localize ? m_localize(spanish) : spanish;
+    // Without a translator of its own the toolbar speaks the program's language.
+    return m_localize ? m_localize(spanish) : uiText(spanish);
 }
 
 void TFormQHelpers::setLocalizer(std::function<QString(const QString&)> localize)
