@@ -17,9 +17,9 @@ namespace velmora::reports {
 
 namespace {
 
-// A line written with rich text prints the text of its DescripcionRTF. The lines are
+// A line written with rich text prints its DescripcionRTF, formatted. The lines are
 // then copied into memory with Descripcion unbounded (the column holds 255
-// characters, a rich text often more) and that text in it; nothing is written back.
+// characters, a rich text often more) and the rich text in it; nothing is written back.
 // Without a rich line the query itself is returned.
 std::unique_ptr<recordset::RecordSet> withRichDescriptions(std::unique_ptr<recordset::Query> lines)
 {
@@ -33,9 +33,9 @@ std::unique_ptr<recordset::RecordSet> withRichDescriptions(std::unique_ptr<recor
     for (Status s = lines->first(); s && !lines->eof(); s = lines->next(), ++recNo) {
         if (rich->isNull() || !richtext::looksLikeRtf(rich->asString()))
             continue;
-        const QString text = richtext::rtfToPlainText(rich->asString()).trimmed();
-        if (!text.isEmpty())
-            texts.insert(recNo, text);
+        // The rich text itself goes to the report, which prints it formatted.
+        if (!richtext::rtfToPlainText(rich->asString()).trimmed().isEmpty())
+            texts.insert(recNo, rich->asString());
     }
     if (texts.isEmpty()) {
         (void)lines->first();

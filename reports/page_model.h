@@ -24,6 +24,10 @@ struct Primitive {
     // Text: already broken into lines by the engine (so every device breaks alike).
     QString text;
     QStringList lines;
+    // A value written in rich text: the formatted text as HTML, painted as a document
+    // (rich_text_layout.h); `text` and `lines` then hold its plain text for the
+    // exports that take text only.
+    QString richHtml;
     FontSpec font;
     HAlign align = HAlign::Left;
     VAlign valign = VAlign::Top;

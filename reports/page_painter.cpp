@@ -1,5 +1,6 @@
 #include "reports/page_painter.h"
 
+#include "reports/rich_text_layout.h"
 #include "reports/text_measure.h"
 
 #include <QFontMetricsF>
@@ -40,6 +41,11 @@ void paintFrame(QPainter& painter, const Primitive& p, const Scale& s)
 void paintText(QPainter& painter, const Primitive& p, const Scale& s)
 {
     paintFrame(painter, p, s);
+    if (!p.richHtml.isEmpty()) {
+        paintRichText(painter, p.richHtml, p.font, p.rect.adjusted(p.padding, p.padding, -p.padding, -p.padding), s.x,
+                      s.y);
+        return;
+    }
     if (p.lines.isEmpty())
         return;
     const QFont font(makeFont(p.font), painter.device());

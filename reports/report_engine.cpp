@@ -5,9 +5,16 @@
 #include "data/recordset/record_set.h"
 #include "reports/barcode.h"
 #include "reports/chart_layout.h"
+#include "reports/rich_text_layout.h"
 #include "reports/text_measure.h"
 #include "script/convert.h"
 #include "script/datetime.h"
+
+#ifdef VELMORA_HAVE_RICHTEXT
+#include "richtext/rtf_reader.h"
+
+#include <QTextDocument>
+#endif
 
 #include <QFile>
 #include <QDir>
@@ -590,12 +597,24 @@ private:
                 p.frame = o.frame;
                 p.fill = o.fill;
                 p.objectName = o.name;
+#ifdef VELMORA_HAVE_RICHTEXT
+                if (richtext::looksLikeRtf(p.text)) {
+                    // What could be read of a damaged value still prints.
+                    QTextDocument document;
+                    (void)richtext::readRtf(p.text, document);
+                    p.text = document.toPlainText().trimmed();
+                    p.richHtml = document.toHtml();
+                }
+#endif
                 const MeasuredText m = measureText(p.text, o.font, o.width - 2 * o.padding, o.wordWrap);
                 p.lines = m.lines;
                 p.lineHeight = m.lineHeight;
                 p.ascent = m.ascent;
                 if (o.stretch) {
-                    const double need = m.height() + 2 * o.padding;
+                    const double textHeight = p.richHtml.isEmpty()
+                        ? m.height()
+                        : richTextHeight(p.richHtml, o.font, o.width - 2 * o.padding);
+                    const double need = textHeight + 2 * o.padding;
                     if (need > o.height) {
                         growths.push_back({o.top + o.height, need - o.height});
                         p.rect.setHeight(need);

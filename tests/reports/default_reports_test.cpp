@@ -12,6 +12,7 @@
 #include "reports/invoice_signing.h"
 #include "reports/parameter_definition.h"
 #include "reports/report_files.h"
+#include "reports/rich_text_layout.h"
 #include "reports/report_job.h"
 #include "reports/report_service.h"
 #include "reports/template_xml.h"
@@ -438,6 +439,17 @@ TEST_F(DemoCompany, RichLineDescriptionsPrintTheirText)
     EXPECT_FALSE(printed.contains(QStringLiteral("rtf1")));
     EXPECT_TRUE(printed.contains(QStringLiteral("Sin formato")));
     EXPECT_TRUE(printed.contains(QStringLiteral("Texto llano")));
+    // The rich line prints formatted (its bold word), the others as plain lines; and its
+    // object grew to the height of the formatted text.
+    int rich = 0;
+    for (const PreparedPage& page : r->pages)
+        for (const Primitive& p : page.items)
+            if (p.objectName == QLatin1String("LineaDescripcion") && !p.richHtml.isEmpty()) {
+                ++rich;
+                EXPECT_TRUE(p.richHtml.contains(QStringLiteral("font-weight"))) << p.richHtml.toStdString();
+                EXPECT_GE(p.rect.height() + 0.01, richTextHeight(p.richHtml, p.font, p.rect.width() - 2 * p.padding));
+            }
+    EXPECT_EQ(rich, 1);
 }
 
 TEST_F(DemoCompany, ModelCopiedIntoEnglishPrintsTranslated)
