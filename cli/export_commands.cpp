@@ -5,6 +5,7 @@
 
 #include "cli/command.h"
 #include "cli/company.h"
+#include "cli/report_export_run.h"
 #include "reports/report_job.h"
 
 #include <QFileInfo>
@@ -53,15 +54,24 @@ int runExport(const QStringList& args, const Io& io)
     job.format = *format;
     job.output = positional[3];
 
+    return runExportJob(positional[0], job, io);
+}
+
+const CommandRegistration exportCommand{{QStringLiteral("export"), kUsage, runExport}};
+
+} // namespace
+
+int runExportJob(const QString& companyDir, const reports::ExportJob& job, const Io& io)
+{
     DataModuleMain dm;
-    if (Status s = openCompany(dm, positional[0]); !s)
+    if (Status s = openCompany(dm, companyDir); !s)
         return io.fail(s.error().message());
     // Templates with a language marker are translated through the company's table.
     if (const QString idioma = dm.dataFile(QStringLiteral("idioma.mdb")); QFileInfo::exists(idioma))
         (void)dm.openTranslations(idioma);
 
-    ReportExporter exporter(dm);
-    Result<ExportOutcome> outcome = exporter.run(job);
+    reports::ReportExporter exporter(dm);
+    Result<reports::ExportOutcome> outcome = exporter.run(job);
     if (!outcome)
         return io.fail(outcome.error().message());
     // A refused signature leaves the unsigned PDF, which is still the export: the
@@ -72,7 +82,4 @@ int runExport(const QStringList& args, const Io& io)
     return 0;
 }
 
-const CommandRegistration exportCommand{{QStringLiteral("export"), kUsage, runExport}};
-
-} // namespace
 } // namespace velmora::cli

@@ -2,7 +2,7 @@
 // it: DIR TEMPLATE --out FILE, the format taken from --format or the file's extension.
 
 #include "cli/command.h"
-#include "cli/company.h"
+#include "cli/report_export_run.h"
 #include "reports/report_job.h"
 
 #include <QFileInfo>
@@ -51,20 +51,7 @@ int runReport(const QStringList& args, const Io& io)
         return io.fail(QStringLiteral("unknown format %1").arg(format));
     job.format = *fmt;
 
-    DataModuleMain dm;
-    if (Status s = openCompany(dm, dir); !s)
-        return io.fail(s.error().message());
-    if (const QString idioma = dm.dataFile(QStringLiteral("idioma.mdb")); QFileInfo::exists(idioma))
-        (void)dm.openTranslations(idioma);
-
-    ReportExporter exporter(dm);
-    Result<ExportOutcome> outcome = exporter.run(job);
-    if (!outcome)
-        return io.fail(outcome.error().message());
-    if (outcome->signing.report.shouldShow())
-        io.err << outcome->signing.report.text << "\n";
-    io.out << outcome->files.join(QLatin1Char('\n')) << "\n";
-    return 0;
+    return runExportJob(dir, job, io);
 }
 
 const CommandRegistration report{{QStringLiteral("report"), kUsage, runReport}};
