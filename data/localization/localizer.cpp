@@ -135,21 +135,16 @@ QString Localizer::keepCase(const QString& key, const QString& translated)
     // The lookup ignores case, so the caption "Provincia" finds the noun written
     // "provincia": a capital that starts the caller's text starts the answer too. The
     // rest of the answer is the row's own (scripts have always got "Name" for "NOMBRE").
-    QString letters;
-    for (const QChar c : key)
-        if (c.isLetter())
-            letters += c;
-    if (letters.isEmpty() || translated.isEmpty())
+    auto firstLetter = [](const QString& s) {
+        return std::find_if(s.cbegin(), s.cend(), [](QChar c) { return c.isLetter(); }) - s.cbegin();
+    };
+    const qsizetype k = firstLetter(key);
+    const qsizetype t = firstLetter(translated);
+    if (k >= key.size() || t >= translated.size() || !key.at(k).isUpper() || !translated.at(t).isLower())
         return translated;
-    const QChar first = letters.at(0);
-    const qsizetype at = std::find_if(translated.cbegin(), translated.cend(), [](QChar c) { return c.isLetter(); })
-        - translated.cbegin();
-    if (first.isUpper() && at < translated.size() && translated.at(at).isLower()) {
-        QString out = translated;
-        out[at] = out.at(at).toUpper();
-        return out;
-    }
-    return translated;
+    QString out = translated;
+    out[t] = out.at(t).toUpper();
+    return out;
 }
 
 QString Localizer::localizeOrKeep(const QString& text) const

@@ -41,6 +41,7 @@ std::function<QString(const QString&)>& translator()
 }
 
 const char* const kSpanishCaption = "velmoraSpanishCaption";
+const char* const kSpanishTip = "velmoraSpanishTip";
 
 // The Spanish caption of a widget: the one kept from the first pass, else the current.
 QString spanishOf(QObject* o, const QString& current)
@@ -57,14 +58,28 @@ struct Applier {
     const CaptionLabels& labels;
 
     QString tr(const QString& s) const { return translate && !s.isEmpty() ? translate(s) : s; }
-    QString trLabelled(const QString& s) const { return labels.apply(tr(s)); }
+    // A caption ("Nombre:") is looked up without its colon; the colon stays on screen.
+    QString trCaption(const QString& s) const
+    {
+        QString out = tr(s);
+        if (s.endsWith(QLatin1Char(':')) && !out.isEmpty() && !out.endsWith(QLatin1Char(':')))
+            out += QLatin1Char(':');
+        return out;
+    }
+    QString trLabelled(const QString& s) const { return labels.apply(trCaption(s)); }
 
     void apply(QObject* o) const
     {
+        if (auto* w = qobject_cast<QWidget*>(o); w && !w->toolTip().isEmpty()) {
+            const QVariant kept = o->property(kSpanishTip);
+            const QString spanish = kept.isValid() ? kept.toString() : w->toolTip();
+            o->setProperty(kSpanishTip, spanish);
+            w->setToolTip(tr(spanish));
+        }
         if (auto* item = qobject_cast<LayoutItem*>(o)) {
-            item->setCaption(tr(spanishOf(o, item->caption())));
+            item->setCaption(trLabelled(spanishOf(o, item->caption())));
         } else if (auto* group = qobject_cast<LayoutGroup*>(o)) {
-            group->setCaption(tr(spanishOf(o, group->caption())));
+            group->setCaption(trCaption(spanishOf(o, group->caption())));
         } else if (auto* check = qobject_cast<QCheckBox*>(o)) {
             check->setText(trLabelled(spanishOf(o, check->text())));
         } else if (auto* label = qobject_cast<QLabel*>(o)) {

@@ -5,6 +5,7 @@
 #include "data/services/gradient.h"
 #include "forms/grid_export.h"
 #include "forms/grid_layout_store.h"
+#include "forms/ui/db_grid_export.h"
 #include "forms/ui/generic_query_form.h"
 #include "forms/ui/layout_control.h"
 #include "forms/ui/list_messages.h"
@@ -720,28 +721,9 @@ void TQDBFormList::ExportarExcel()
                                                       QStringLiteral("Excel (*.xlsx)"));
     if (file.isEmpty())
         return;
-    // Every row of the list, not only the pages read so far: the source pages through
-    // the database as the export walks it.
-    ExportTable table;
-    const GridColumns cols = cxGrid1ServerModeTableView1->columns();
-    QStringList fields;
-    for (const GridColumn& c : cols)
-        if (c.visible && !c.fieldName.isEmpty()) {
-            table.captions << dataModule().qLocalize(c.shownCaption());
-            fields << c.fieldName;
-        }
-    ServerModeSource* src = cxGrid1ServerModeDataSource;
-    for (int row = 0; row < src->rowCount(); ++row) {
-        QVariantList values;
-        QStringList texts;
-        for (const QString& f : fields) {
-            const QVariant v = src->value(row, f);
-            values << v;
-            texts << v.toString();
-        }
-        table.values << values;
-        table.texts << texts;
-    }
+    // Every row of the list as the grid shows it: the source pages through the database
+    // as the export walks it.
+    const ExportTable table = exportTableOf(cxGrid1ServerModeTableView1);
     if (Status s = writeExport(file, ExportFormat::Xlsx, table); !s.ok())
         reportError(s.error());
 }

@@ -43,39 +43,6 @@ Status writeField(DataSource* source, const QString& name, const QVariant& value
     return f->setValue(value);
 }
 
-// The configuration and translation of an editor. SetMainConfig walks the live child
-// lists while a caption change of a tabbed group's page rebuilds the tabs (deleting
-// children under the walk), so the editors translate their own elements from
-// snapshots: layout groups and items, check boxes, buttons and the caption.
-void applyEditorConfig(DataModuleMain& dm, TQDBForm& form)
-{
-    const CaptionLabels labels = CaptionLabels::fromConfiguration(dm.QueryConfiguracion());
-    auto tr = [&dm](const QString& s) {
-        if (s.isEmpty())
-            return s;
-        QString out = dm.qLocalize(s);
-        if (s.endsWith(QLatin1Char(':')) && !out.endsWith(QLatin1Char(':')))
-            out += QLatin1Char(':');
-        return out;
-    };
-    QList<QPointer<LayoutGroup>> groups;
-    for (LayoutGroup* g : form.dxLayoutControl->groups())
-        groups << g;
-    for (const auto& g : groups)
-        if (g && !g->caption().isEmpty())
-            g->setCaption(tr(g->caption()));
-    for (LayoutItem* item : form.dxLayoutControl->items())
-        if (!item->caption().isEmpty())
-            item->setCaption(labels.apply(tr(item->caption())));
-    for (QCheckBox* check : form.findChildren<QCheckBox*>())
-        check->setText(labels.apply(tr(check->text())));
-    for (QPushButton* button : form.findChildren<QPushButton*>())
-        button->setText(tr(button->text()));
-    for (QWidget* w : form.findChildren<QWidget*>())
-        if (!w->toolTip().isEmpty())
-            w->setToolTip(tr(w->toolTip()));
-    form.setWindowTitle(tr(form.windowTitle()));
-}
 
 } // namespace
 
@@ -153,7 +120,7 @@ void MasterEditor::finish(const QString& caption)
 {
     setWindowTitle(caption);
     addDialogButtons();
-    applyEditorConfig(dataModule(), *this);
+    SetMainConfig(dataModule(), this);
 }
 
 // ---- Customers and suppliers
