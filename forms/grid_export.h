@@ -18,6 +18,10 @@ struct ExportTable {
     // (numbers are written to the workbook as numbers), in the same shape, or be empty.
     QList<QStringList> texts;
     QList<QVariantList> values;
+    // The columns as the grid shows them: widths in pixels and text alignments, one per
+    // caption; empty when the table does not come from a grid.
+    QList<int> widths;
+    QList<Qt::Alignment> alignments;
 };
 
 enum class ExportFormat { Xlsx, Html, Text, Xml };

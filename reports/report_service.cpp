@@ -137,6 +137,35 @@ Status ReportService::qFRPreview(const PreviewRequest& request, const QList<reco
     return pagesHandler()(*pages, tpl, r, datasets);
 }
 
+Result<PreparedReport> ReportService::prepareTable(const TableReport& table, ReportTemplate* loaded) const
+{
+    Result<std::unique_ptr<recordset::Query>> settings = openSettingsRecord();
+    if (!settings)
+        return settings.error();
+    Result<std::unique_ptr<recordset::RecordSet>> rows = tableReportRows(table);
+    if (!rows)
+        return rows.error();
+    ReportTemplate tpl = tableReportTemplate(table, [this](const QString& text) { return m_dm.qLocalize(text); });
+    Result<PreparedReport> pages = buildReport(tpl, reportData({settings->get(), rows->get()}));
+    if (pages && loaded)
+        *loaded = std::move(tpl);
+    return pages;
+}
+
+Status ReportService::previewTable(const TableReport& table) const
+{
+    if (!pagesHandler())
+        return Error(VTEXT("La vista previa no está disponible en este programa."));
+    ReportTemplate tpl;
+    Result<PreparedReport> pages = prepareTable(table, &tpl);
+    if (!pages)
+        return pages.error();
+    // Built in memory: no template file, so no models to offer beside it.
+    PreviewRequest request;
+    request.preview = true;
+    return pagesHandler()(*pages, tpl, request, {});
+}
+
 Result<std::unique_ptr<recordset::Query>> ReportService::openSettingsRecord() const
 {
     if (!m_dm.connection())

@@ -10,6 +10,7 @@
 #include "reports/page_model.h"
 #include "reports/report_engine.h"
 #include "reports/report_template.h"
+#include "reports/table_report.h"
 
 #include <QList>
 #include <QString>
@@ -67,6 +68,12 @@ public:
     // "PDF" filter the PDF is written to exportFile; otherwise the pages go to the
     // registered PagesHandler (an Error when no window layer is present).
     Status qFRPreview(const PreviewRequest& request, const QList<recordset::RecordSet*>& datasets) const;
+
+    // A table printed as a list (table_report.h), with the settings record as
+    // frxDBDataset1 and the rows as frxDBDataset2; previewTable shows it in the preview
+    // window (an Error when no window layer is present).
+    Result<PreparedReport> prepareTable(const TableReport& table, ReportTemplate* loaded = nullptr) const;
+    Status previewTable(const TableReport& table) const;
 
     // The settings record as the first dataset of every report: SELECT * FROM configuracion.
     Result<std::unique_ptr<recordset::Query>> openSettingsRecord() const;

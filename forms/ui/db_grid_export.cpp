@@ -10,6 +10,21 @@
 #include <QTableView>
 
 namespace velmora::forms {
+namespace {
+
+// Models give an alignment as a flag, as flags or as an int.
+Qt::Alignment alignmentOf(const QVariant& v)
+{
+    bool ok = false;
+    const int flags = v.toInt(&ok);
+    if (ok)
+        return Qt::Alignment(flags);
+    if (v.canConvert<Qt::Alignment>())
+        return v.value<Qt::Alignment>();
+    return Qt::AlignLeft;
+}
+
+} // namespace
 
 ExportTable exportTableOf(QTableView* view)
 {
@@ -26,8 +41,11 @@ ExportTable exportTableOf(QTableView* view)
         if (logical >= 0 && !view->isColumnHidden(logical))
             columns << logical;
     }
-    for (int c : std::as_const(columns))
+    for (int c : std::as_const(columns)) {
         t.captions << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        t.widths << header->sectionSize(c);
+        t.alignments << alignmentOf(model->rowCount() > 0 ? model->index(0, c).data(Qt::TextAlignmentRole) : QVariant());
+    }
     const QLocale locale;
     for (int r = 0; r < model->rowCount(); ++r) {
         QStringList texts;

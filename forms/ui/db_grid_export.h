@@ -11,8 +11,8 @@ class QWidget;
 
 namespace velmora::forms {
 
-// What the grid shows: visible columns in visual order, every row (rows a lazy model
-// has not fetched yet are fetched first).
+// What the grid shows: visible columns in visual order with their widths and
+// alignments, every row (rows a lazy model has not fetched yet are fetched first).
 ExportTable exportTableOf(QTableView* view);
 
 Status ExportGrid(QTableView* grid, QWidget* parent = nullptr);

@@ -122,8 +122,7 @@ TQDBFormList::TQDBFormList(DataModuleMain& dm, QWidget* parent) : TQDBForm(dm, p
     ActionConsultarRegistros = makeAction("ActionConsultarRegistros", VTEXT("Consultar número de registros"), {},
                                           &TQDBFormList::ConsultarRegistros);
     ActionAjustarGrid = makeAction("ActionAjustarGrid", VTEXT("Ajustar rejilla de datos"), {}, &TQDBFormList::AjustarGrid);
-    ActionPrintGrid = new QAction(VTEXT("Imprimir listado..."), this);
-    ActionPrintGrid->setObjectName(QStringLiteral("ActionPrintGrid"));
+    ActionPrintGrid = makeAction("ActionPrintGrid", VTEXT("Imprimir listado..."), {}, &TQDBFormList::ImprimirListado);
     ActionReminder = makeAction("ActionReminder", VTEXT("Avisar"), {}, &TQDBFormList::Avisar);
     ActionExcel = makeAction("ActionExcel", VTEXT("Exportar a Excel"), {}, &TQDBFormList::ExportarExcel);
     ActionImprimir = makeAction("ActionImprimir", VTEXT("Imprimir"), {}, &TQDBFormList::Imprimir);
@@ -725,6 +724,35 @@ void TQDBFormList::ExportarExcel()
     // as the export walks it.
     const ExportTable table = exportTableOf(cxGrid1ServerModeTableView1);
     if (Status s = writeExport(file, ExportFormat::Xlsx, table); !s.ok())
+        reportError(s.error());
+}
+
+void TQDBFormList::ImprimirListado()
+{
+    BusyCommand busy(dataModule());
+    // The rows as the grid shows them now: its visible columns in their order, captions
+    // and widths, its column filters, quick search and sort.
+    const ExportTable shown = exportTableOf(cxGrid1ServerModeTableView1);
+    reports::TableReport table;
+    table.title = LabelInfo->text().isEmpty() ? windowTitle() : LabelInfo->text();
+    for (int i = 0; i < shown.captions.size(); ++i) {
+        const Qt::Alignment a = shown.alignments.value(i);
+        table.columns.append({shown.captions[i], shown.widths.value(i, 100),
+                              a & Qt::AlignRight     ? reports::HAlign::Right
+                              : a & Qt::AlignHCenter ? reports::HAlign::Center
+                                                     : reports::HAlign::Left});
+    }
+    table.rows = shown.texts;
+    const GridColumns columns = cxGrid1ServerModeTableView1->columns();
+    const QMap<QString, QString> filters = cxGrid1ServerModeDataSource->columnFilters();
+    for (auto it = filters.begin(); it != filters.end(); ++it) {
+        const int c = findColumnByField(columns, it.key());
+        const QString caption = c >= 0 ? dataModule().qLocalize(columns[c].shownCaption()) : it.key();
+        table.notes << caption + QStringLiteral(": \"") + it.value() + QLatin1Char('"');
+    }
+    if (!cxTextEditSearch->text().isEmpty())
+        table.notes << dataModule().qLocalize(VTEXT("Buscar")) + QStringLiteral(": \"") + cxTextEditSearch->text() + QLatin1Char('"');
+    if (Status s = reports::ReportService(dataModule()).previewTable(table); !s.ok())
         reportError(s.error());
 }
 

@@ -107,6 +107,8 @@ public:
     void AjustarGrid();
     void Avisar();
     void ExportarExcel();
+    // "Imprimir listado...": the grid as shown, previewed as a printed list.
+    void ImprimirListado();
     void Imprimir();
     void Enviar();
     // The quick search now (what the 500 ms timer runs).

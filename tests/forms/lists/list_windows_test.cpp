@@ -8,6 +8,9 @@
 #include "forms/ui/db_text_controls.h"
 #include "forms/server_mode_source.h"
 #include "data/recordset/field.h"
+#include "reports/report_service.h"
+#include "reports/ui/form_preview.h"
+#include "reports/ui/register_report_windows.h"
 #include "list_company.h"
 #include "tests/support/result_assert.h"
 
@@ -16,8 +19,13 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -309,6 +317,84 @@ TEST_F(ListWindows, CustomerAccountFillsBankAndMarksValidity)
                             u"AND BIC <> 'ANTES'"_s),
               1)
         << messages.join(QLatin1Char('|')).toStdString();
+}
+
+// "Imprimir listado..." previews the grid as the user arranged it: only its visible
+// columns, in their order, and exactly the rows its filter leaves, in its sort, over as
+// many pages as they take, each headed by the captions.
+TEST_F(ListWindows, PrintListPreviewsTheFilteredSortedGridPageByPage)
+{
+    {
+        Transaction t = company.db().transaction();
+        for (int i = 1; i <= 1500; ++i)
+            company.exec(u"INSERT INTO CLIENTES (ID_CLIENTES, Nombre, Ciudad, Telefono) VALUES (:k, :n, :c, '600000000')"_s,
+                         {{u"k"_s, QString::asprintf("%04d", i)},
+                          {u"n"_s, QString::asprintf("Cliente %04d", 2000 - i)},
+                          {u"c"_s, i % 2 ? u"Soria"_s : u"Lugo"_s}});
+        ASSERT_OK(t.commit());
+    }
+    auto list = open<TQDBFormListClientes>();
+    ServerModeGridView& grid = *list->cxGrid1ServerModeTableView1;
+    // Name, code and town shown, in that order; every other column hidden.
+    GridColumns columns = grid.columns();
+    GridColumns arranged;
+    for (const char* field : {"Nombre", "ID_CLIENTES", "Ciudad"}) {
+        const int c = findColumnByField(columns, QString::fromLatin1(field));
+        ASSERT_GE(c, 0) << field;
+        arranged << columns.takeAt(c);
+    }
+    for (GridColumn& c : columns)
+        c.visible = false;
+    grid.setColumns(arranged + columns);
+    ASSERT_OK(grid.setColumnFilter(u"Nombre"_s, u"7"_s));
+    ASSERT_OK(grid.sortByField(u"Nombre"_s, Qt::AscendingOrder));
+
+    QStringList expected;
+    {
+        auto q = company.db().select(u"SELECT ID_CLIENTES, Nombre, Ciudad FROM CLIENTES WHERE Nombre LIKE '%7%' ORDER BY Nombre"_s);
+        ASSERT_OK(q);
+        while (q->next())
+            expected << q->value(1).toString() + u" "_s + q->value(0).toString() + u" "_s + q->value(2).toString();
+    }
+    ASSERT_EQ(list->cxGrid1ServerModeDataSource->rowCount(), expected.size());
+
+    QTemporaryDir out;
+    const QString pdf = out.filePath(u"listado.pdf"_s);
+    reports::ui::registerReportWindows(company.dm);
+    bool previewed = false;
+    QTimer::singleShot(0, [&] {
+        auto* preview = qobject_cast<reports::ui::TFormPreview*>(QApplication::activeModalWidget());
+        ASSERT_NE(preview, nullptr);
+        previewed = true;
+        EXPECT_OK(preview->exportTo(1, pdf));
+        preview->reject();
+    });
+    list->ActionPrintGrid->trigger();
+    reports::setPagesHandler({});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(previewed);
+
+    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+        GTEST_SKIP() << "pdftotext not installed";
+    QProcess p;
+    p.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    ASSERT_GE(pages.size(), 3);
+    static const QRegularExpression row(u"^\\s*(Cliente \\d{4})\\s+(\\d{4})\\s+(\\S+)\\s*$"_s);
+    static const QRegularExpression captions(u"Nombre\\s+Código\\s+Ciudad"_s);
+    QStringList printed;
+    for (int i = 0; i < pages.size(); ++i) {
+        EXPECT_TRUE(pages[i].contains(captions)) << "captions on page " << i + 1;
+        EXPECT_FALSE(pages[i].contains(u"Teléfono"_s)) << "a hidden column on page " << i + 1;
+        for (const QString& line : pages[i].split(QLatin1Char('\n')))
+            if (const QRegularExpressionMatch m = row.match(line); m.hasMatch())
+                printed << m.captured(1) + u" "_s + m.captured(2) + u" "_s + m.captured(3);
+    }
+    EXPECT_EQ(printed, expected);
+    EXPECT_TRUE(pages[0].contains(u"Nombre: \"7\""_s)) << pages[0].left(600).toStdString();
 }
 
 } // namespace
