@@ -25,13 +25,14 @@ QString moneyPattern(int decimals)
 
 // Helpers every template may call, written in the script language itself.
 const char* kPrelude = R"(
-function IIF(Condition: Boolean; WhenTrue, WhenFalse: Variant): Variant;
+function IIF(Condition, WhenTrue, WhenFalse: Variant): Variant;
 begin
-  if Condition then Result := WhenTrue else Result := WhenFalse;
+  if VarIsNull(Condition) or VarIsEmpty(Condition) then Result := WhenFalse
+  else if Condition then Result := WhenTrue else Result := WhenFalse;
 end;
-function Nz(Value: Variant): Variant;
+function Nz(Value: Variant; WhenNull: Variant = Unassigned): Variant;
 begin
-  if VarIsNull(Value) or VarIsEmpty(Value) then Result := 0 else Result := Value;
+  if VarIsNull(Value) or VarIsEmpty(Value) then Result := WhenNull else Result := Value;
 end;
 function FormatIBAN(Value: Variant): string;
 var s: string; i, n: Integer;
@@ -55,6 +56,27 @@ end;
 )";
 
 } // namespace
+
+Value emptyValueOf(recordset::FieldKind kind)
+{
+    using recordset::FieldKind;
+    switch (kind) {
+    case FieldKind::String:
+    case FieldKind::Memo:
+        return Value::string(QString());
+    case FieldKind::Integer:
+    case FieldKind::LargeInt:
+    case FieldKind::AutoInc:
+        return Value::integer(0);
+    case FieldKind::Float:
+    case FieldKind::Currency:
+        return Value::real(0);
+    case FieldKind::Boolean:
+        return Value::boolean(false);
+    default:
+        return Value::null();
+    }
+}
 
 Value valueFromVariant(const QVariant& v)
 {
@@ -122,6 +144,7 @@ Status ReportScript::compile()
     m_host = std::make_unique<script::TQScript>();
     script::Interpreter& in = m_host->interpreter();
     in.setStepLimit(-1);
+    in.setNullsCompareAsEmpty(true);
     const auto var = [&](const QString& name, const char* type, const Value& v) { in.addVariable(name, QLatin1String(type), v); };
     var(QStringLiteral("__Page"), "Integer", Value::integer(1));
     var(QStringLiteral("__TotalPages"), "Integer", Value::integer(1));
@@ -174,8 +197,10 @@ Result<Value> ReportScript::fieldValue(const FieldRef& ref)
             return Error(VTEXT("El campo «%1» no existe en «%2»."), {ref.field, ref.dataset});
         m_fieldCache.insert(ref.variable, field);
     }
-    if (!field || set->isEmpty())
+    if (!field)
         return Value::null();
+    if (set->isEmpty() || field->isNull())
+        return emptyValueOf(field->kind());
     if (field->kind() == recordset::FieldKind::Blob)
         return Value::null();
     return valueFromVariant(field->value());

@@ -20,6 +20,7 @@
 namespace velmora::recordset {
 class RecordSet;
 class Field;
+enum class FieldKind;
 } // namespace velmora::recordset
 
 namespace velmora::reports {
@@ -77,5 +78,12 @@ private:
 
 // A field's value as a script value (dates as TDateTime, blobs as null).
 script::Value valueFromVariant(const QVariant& v);
+
+// What an empty (null) field reads as in an expression: the empty value of its column's
+// type, '' for texts, 0 for numbers and False for Yes/No, so that a template tests an
+// empty text against '' and adds an empty amount as 0, as templates written for the
+// Windows edition expect. Dates, pictures and detail lines stay Null (VarIsNull tells
+// an empty date).
+script::Value emptyValueOf(recordset::FieldKind kind);
 
 } // namespace velmora::reports

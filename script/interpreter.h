@@ -49,6 +49,10 @@ public:
     // Loop iterations and calls a run may take (-1: no limit); for untrusted input.
     void setStepLimit(int64_t steps) { m_rt->stepLimit = steps; }
     void setMaxDepth(int depth) { m_rt->maxDepth = depth; }
+    // Comparisons read a Null operand as the empty value of the other side ('' against a
+    // text, 0 against a number) instead of Variant's rule (Null equals only Null and
+    // orders with nothing). Report templates ask for it; scripts keep Variant's rule.
+    void setNullsCompareAsEmpty(bool on) { m_rt->nullsCompareAsEmpty = on; }
     // Safe from any thread: the running script stops with a run-time error.
     void requestInterrupt() { m_rt->interruptRequested = true; }
 

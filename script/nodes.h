@@ -205,12 +205,19 @@ struct CmpExpr : Expr {
     }
     Value eval(Frame& f) override
     {
-        const Value x = a->eval(f);
-        const Value y = b->eval(f);
+        Value x = a->eval(f);
+        Value y = b->eval(f);
         if (x.t == VT::Int && y.t == VT::Int)
             return Value::boolean(test(x.i < y.i ? -1 : (x.i > y.i ? 1 : 0)));
         if (x.t == VT::Double && y.t == VT::Double)
             return Value::boolean(test(x.d < y.d ? -1 : (x.d > y.d ? 1 : (x.d == y.d ? 0 : 2))));
+        if (f.rt->nullsCompareAsEmpty) {
+            // Unassigned compares as '' with texts and as 0 with numbers.
+            if (x.deref().t == VT::Null)
+                x = Value();
+            if (y.deref().t == VT::Null)
+                y = Value();
+        }
         const int c = opCompare(x, y, f.rt->fs);
         if (c == 2 && (x.deref().t == VT::Null || y.deref().t == VT::Null) && C != Cmp::Ne && C != Cmp::Eq)
             return Value::boolean(false);

@@ -45,6 +45,7 @@ public:
     int maxDepth = 1000;
     std::atomic<bool> interruptRequested{false};
     int64_t stepLimit = -1; // loop iterations and calls allowed; -1 without limit
+    bool nullsCompareAsEmpty = false; // Interpreter::setNullsCompareAsEmpty
     int64_t steps = 0;
     int countdown = kCheckEvery;
     std::mt19937 rng;

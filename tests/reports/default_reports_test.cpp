@@ -6,6 +6,7 @@
 
 #include "data/banking/decimal_round.h"
 #include "data/data_module.h"
+#include "data/localization/languages.h"
 #include "data/recordset/field.h"
 #include "data/schema/builtin_steps.h"
 #include "data/services/ini_file.h"
@@ -14,6 +15,7 @@
 #include "reports/report_files.h"
 #include "reports/rich_text_layout.h"
 #include "reports/report_job.h"
+#include "reports/report_expressions.h"
 #include "reports/report_service.h"
 #include "reports/template_xml.h"
 #include "script/convert.h"
@@ -560,6 +562,110 @@ TEST(TemplateTranslation, HeadingsKeepTheirCapitals)
     };
     for (const auto& c : cases)
         EXPECT_EQ(keepCapitals(QString::fromUtf8(c.source), QString::fromUtf8(c.translated)), QString::fromUtf8(c.expected)) << c.source;
+}
+
+// A company whose settings, parties and documents hold nothing a user may leave empty:
+// a document is its number, date, party and total.
+class EmptyColumnsCompany : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (cli().isEmpty())
+            GTEST_SKIP() << "velmora-cli not built";
+        m_company = m_dir.filePath(QStringLiteral("vacia"));
+        const CliRun init = runCli({QStringLiteral("init"), m_company});
+        ASSERT_EQ(init.code, 0) << init.err.toStdString();
+        const IniFile cfg = IniFile::load(QDir(m_company).filePath(QStringLiteral("cfg.ini")));
+        m_dm.sPath = m_company;
+        ASSERT_OK(m_dm.openConnection(cfg.value(QStringLiteral("Server"), QStringLiteral("ConnectionString"))));
+        Database& db = *m_dm.connection();
+        const QString date = QStringLiteral("#%1#").arg(QDate::currentDate().toString(Qt::ISODate));
+        for (const char* sql : {"INSERT INTO CLIENTES (ID_CLIENTES, Nombre) VALUES ('001', 'Cliente Uno')",
+                                "INSERT INTO PROVEEDORES (ID_PROVEEDORES, Nombre) VALUES ('001', 'Proveedor Uno')",
+                                "INSERT INTO PRODUCTOS (ID_PRODUCTOS, Nombre) VALUES ('001', 'Producto Uno')"})
+            ASSERT_OK(db.execute(QString::fromUtf8(sql)));
+        const struct {
+            const char* table;
+            const char* party;
+        } documents[] = {{"INGRESOS", "ID_CLIENTES"}, {"GASTOS", "ID_PROVEEDORES"}, {"PRESUPUESTOS", "ID_CLIENTES"}};
+        for (const auto& d : documents) {
+            const QString table = QString::fromLatin1(d.table);
+            const QString party = QString::fromLatin1(d.party);
+            ASSERT_OK(db.execute(QStringLiteral("INSERT INTO %1 (ID_%1, Fecha, %2, Nombre, TOTAL) VALUES ('D1', %3, '001', 'Tercero Uno', 121)")
+                                     .arg(table, party, date)));
+            m_keep.insert(table, {QStringLiteral("ID_") + table, QStringLiteral("Fecha"), party, QStringLiteral("Nombre"),
+                                  QStringLiteral("TOTAL")});
+        }
+        m_keep.insert(QStringLiteral("CLIENTES"), {QStringLiteral("ID_CLIENTES"), QStringLiteral("Nombre")});
+        m_keep.insert(QStringLiteral("PROVEEDORES"), {QStringLiteral("ID_PROVEEDORES"), QStringLiteral("Nombre")});
+        m_keep.insert(QStringLiteral("PRODUCTOS"), {QStringLiteral("ID_PRODUCTOS"), QStringLiteral("Nombre")});
+        m_keep.insert(QStringLiteral("configuracion"), {});
+        // Every other column that may be left empty is.
+        for (auto it = m_keep.begin(); it != m_keep.end(); ++it) {
+            const QString table = db.schema().tableName(it.key());
+            ASSERT_FALSE(table.isEmpty()) << it.key().toStdString();
+            for (const sql::ColumnInfo& c : db.schema().columns(table))
+                if (!c.primaryKey && !c.notNull && !it.value().contains(c.name, Qt::CaseInsensitive))
+                    ASSERT_OK(db.execute(QStringLiteral("UPDATE %1 SET %2 = NULL").arg(table, c.name)));
+        }
+        ASSERT_OK(m_dm.QueryConfiguracion().open(db));
+        ASSERT_OK(m_dm.openTranslations(m_dm.dataFile(QStringLiteral("idioma.mdb"))));
+    }
+
+    QTemporaryDir m_dir;
+    QString m_company;
+    QMap<QString, QStringList> m_keep;
+    DataModuleMain m_dm;
+};
+
+// Every shipped template, in every interface language, prints such a document, list or
+// receipt, and leaves its empty places empty: no "0" standing for an empty text, no
+// label or separator left without its value.
+TEST_F(EmptyColumnsCompany, EveryShippedTemplatePrintsEmptyPlacesEmpty)
+{
+    // Separators and labels left alone at either end of a line, or with nothing between.
+    static const QRegularExpression stray(QStringLiteral(R"(^[\s()·,;:/|-]+$|\(\s*\)|^[·,;:)/|]|[·,;:(/|：]$)"));
+    const auto dynamicObjects = [](const QString& file) {
+        QHash<QString, bool> numeric; // object name -> prints a number format
+        Result<ReportTemplate> tpl = loadTemplate(file);
+        EXPECT_TRUE(tpl.ok()) << file.toStdString();
+        if (tpl)
+            for (const Band& b : tpl->bands)
+                for (const ReportObject& o : b.objects)
+                    if (o.kind == ObjectKind::Text && hasExpressions(o.text))
+                        numeric.insert(o.name, !o.format.isEmpty() || o.formatKind != FormatKind::Auto);
+        return numeric;
+    };
+    for (const LanguageInfo& language : languages()) {
+        const QString defaults = resolvePath(m_company, QStringLiteral("Informes/Modelos/%1/default").arg(language.configName));
+        const QStringList copied = SetDefaultsReports(m_company, defaults);
+        ASSERT_GE(copied.size(), 11) << language.configName.toStdString();
+        QStringList reports = {resolvePath(m_company, QStringLiteral("blank.fr3"))};
+        for (const QString& f : copied)
+            reports << reportKind(f);
+        for (const QString& report : reports) {
+            SCOPED_TRACE((language.configName + QLatin1Char('/') + report).toStdString());
+            ExportJob job;
+            job.report = report;
+            if (!documentTableForKind(report).isEmpty())
+                job.key = QStringLiteral("D1");
+            Result<PreparedReport> pages = ReportExporter(m_dm).prepare(job);
+            ASSERT_OK(pages);
+            ASSERT_GE(pages->pageCount(), 1);
+            const QString file = report.endsWith(QStringLiteral(".fr3")) ? report : templateFile(m_company, report);
+            const QHash<QString, bool> dynamic = dynamicObjects(file);
+            for (const PreparedPage& page : pages->pages)
+                for (const Primitive& p : page.items) {
+                    if (p.kind != PrimitiveKind::Text || !dynamic.contains(p.objectName))
+                        continue;
+                    for (const QString& line : p.lines) {
+                        const QString t = line.trimmed();
+                        EXPECT_FALSE(t == QLatin1String("0") && !dynamic.value(p.objectName)) << p.objectName.toStdString();
+                        EXPECT_FALSE(t.contains(stray)) << p.objectName.toStdString() << ": «" << line.toStdString() << "»";
+                    }
+                }
+        }
+    }
 }
 
 // Every text a shipped template or parameter definition shows has a translation row

@@ -67,8 +67,9 @@ TEST(TemplateText, TranslatesFieldsPagesAndAggregates)
 QStringList evaluate(const QStringList& expressions, reports::MoneyDecimals decimals = {})
 {
     auto ds = makeRecordSet({QStringLiteral("Nombre:s"), QStringLiteral("Importe:f"), QStringLiteral("Fecha:d"),
-                             QStringLiteral("Nulo:f")},
-                            {{QStringLiteral("Ana O'Neill"), 1234.565, QDateTime(QDate(2024, 3, 7), QTime(0, 0)), QVariant()}});
+                             QStringLiteral("Nulo:f"), QStringLiteral("Vacio:s"), QStringLiteral("SinFecha:d")},
+                            {{QStringLiteral("Ana O'Neill"), 1234.565, QDateTime(QDate(2024, 3, 7), QTime(0, 0)), QVariant(),
+                              QVariant(), QVariant()}});
     QString objects;
     for (int i = 0; i < expressions.size(); ++i)
         objects += QStringLiteral("<text name=\"T%1\" left=\"0\" top=\"%2\" width=\"150\" height=\"5\">%3</text>")
@@ -101,6 +102,11 @@ TEST(TemplateExpressions, EvaluatedByTheScriptHost)
         QStringLiteral("[MoneyText(<frxDBDataset1.\"Importe\">)] / [MoneyTotalText(2.5)]"),
         QStringLiteral("[Nz(<frxDBDataset1.\"Nulo\">) + 1]"),
         QStringLiteral("[<frxDBDataset1.\"Nulo\">]|"),
+        // Empty columns: a text reads '', a date stays null; null meets a text as ''.
+        QStringLiteral("[IIF(Nz(<frxDBDataset1.\"Vacio\">) <> '', 'con', 'sin')]|[<frxDBDataset1.\"Vacio\">]|"),
+        QStringLiteral("[IIF(VarIsNull(<frxDBDataset1.\"SinFecha\">), 'sin', 'con')] [<frxDBDataset1.\"SinFecha\"> = ''] "
+                       "[<frxDBDataset1.\"SinFecha\"> < 1] [Nz(<frxDBDataset1.\"SinFecha\">) + 2] [IIF(Null, 'a', 'b')] "
+                       "[Nz(Null, 'x')]|[Nz(Null)]|"),
         QStringLiteral("[qRound(2.675, 2)]"),
         QStringLiteral("[FormatIBAN('ES9121000418450200051332')]"),
         QStringLiteral("[Page#] de [TotalPages#]"),
@@ -113,7 +119,9 @@ TEST(TemplateExpressions, EvaluatedByTheScriptHost)
                        QStringLiteral("grande"),
                        QStringLiteral("1.234,565 / 2,5"),
                        QStringLiteral("1"),
-                       QStringLiteral("|"),
+                       QStringLiteral("0|"),
+                       QStringLiteral("sin||"),
+                       QStringLiteral("sin True True 2 b x||"),
                        QStringLiteral("2,68"),
                        QStringLiteral("ES91 2100 0418 4502 0005 1332"),
                        QStringLiteral("1 de 1"),
