@@ -91,17 +91,9 @@ Result<QString> ReportExporter::templateFor(const QString& report)
 {
     if (report.endsWith(QStringLiteral(".fr3"), Qt::CaseInsensitive) && QFileInfo(report).isFile())
         return QFileInfo(report).absoluteFilePath();
-    QString file = templateFile(m_dm.sPath, report);
-    if (QFileInfo(file).isFile())
-        return file;
-    QString language = m_dm.QueryConfiguracion().isOpen() ? m_dm.QueryConfiguracion().text(QStringLiteral("Idioma")) : QString();
-    if (language.isEmpty())
-        language = QStringLiteral("Español");
-    Result<QStringList> installed = installShippedModelsForAllLanguages(m_dm.sPath, false);
-    if (!installed)
-        return installed.error();
-    SetDefaultsReports(m_dm.sPath, resolvePath(m_dm.sPath, QStringLiteral("Informes/Modelos/") + language + QStringLiteral("/default")));
-    file = templateFile(m_dm.sPath, report); // the folder may be spelt either way
+    // Only the first start and a change of language install templates: a report that is
+    // not there is an error and leaves the user's templates as they are.
+    const QString file = templateFile(m_dm.sPath, report);
     if (!QFileInfo(file).isFile())
         return Error(VTEXT("No existe el informe seleccionado."), {}, file);
     return file;

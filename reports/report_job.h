@@ -53,8 +53,8 @@ public:
     explicit ReportExporter(DataModuleMain& dm);
     ~ReportExporter();
 
-    // The template file of `report`. A company without its active templates gets the
-    // shipped ones of its interface language first, as the program's first start does.
+    // The template file of `report`: a .fr3 path as given, or INFORMES/<report>.fr3.
+    // "No existe el informe seleccionado." when there is none; nothing is installed.
     Result<QString> templateFor(const QString& report);
 
     // The pages of the job's report, built from its datasets (output and format unused).

@@ -73,8 +73,8 @@ Status StartupSequence::firstRun()
     if (Status s = config.post(changes); !s)
         return s;
     // The shipped report models of every language, and the defaults of the language in
-    // force as the active templates. A company without them still starts: the report
-    // commands install what is missing when they run.
+    // force as the active templates. A company without them still starts; a report
+    // command then says the report does not exist and installs nothing.
     if (auto installed = reports::installShippedModelsForAllLanguages(m_dm.sPath, false); !installed)
         m_host.reportError(installed.error());
     reports::SetDefaultsReports(

@@ -22,7 +22,9 @@
 #include "tests/reports/report_test_support.h"
 #include "tests/support/result_assert.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
@@ -562,6 +564,57 @@ TEST(TemplateTranslation, HeadingsKeepTheirCapitals)
     };
     for (const auto& c : cases)
         EXPECT_EQ(keepCapitals(QString::fromUtf8(c.source), QString::fromUtf8(c.translated)), QString::fromUtf8(c.expected)) << c.source;
+}
+
+// The report files of a company (templates and parameter definitions), each with a
+// digest of its content, to tell whether anything under the data folder was written.
+QStringList reportFiles(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, {QStringLiteral("*.fr3"), QStringLiteral("*.txt")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        files << QDir(folder).relativeFilePath(path) + QLatin1Char(' ') +
+                     QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex());
+    }
+    files.sort();
+    return files;
+}
+
+TEST_F(DemoCompany, MistypedReportNameChangesNothingOnDisk)
+{
+    // The user's own invoice layout.
+    const QString invoice = resolvePath(s_company, QStringLiteral("INFORMES/2.fr3"));
+    {
+        QFile f(invoice);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray xml = f.readAll();
+        f.close();
+        ASSERT_TRUE(xml.contains(">FACTURA<"));
+        xml.replace(">FACTURA<", ">MI FACTURA<");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(xml);
+    }
+    const QStringList before = reportFiles(s_company);
+    const QString pdf = out(QStringLiteral("no-existe.pdf"));
+    const QStringList runs[] = {
+        {QStringLiteral("export"), s_company, QStringLiteral("22"), QStringLiteral("pdf"), pdf},
+        {QStringLiteral("export"), s_company, QStringLiteral("Lista de clientes"), QStringLiteral("pdf"), pdf},
+        {QStringLiteral("report"), s_company, QStringLiteral("22"), QStringLiteral("--out"), pdf},
+    };
+    for (const QStringList& args : runs) {
+        const CliRun r = runCli(args);
+        EXPECT_NE(r.code, 0) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("No existe el informe seleccionado."))) << r.err.toStdString();
+    }
+    EXPECT_EQ(reportFiles(s_company).join(QLatin1Char('\n')).toStdString(), before.join(QLatin1Char('\n')).toStdString());
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    const QString key = first(QStringLiteral("SELECT ID_INGRESOS FROM INGRESOS WHERE Rectificativa = false ORDER BY ID_INGRESOS"));
+    Result<PreparedReport> mine = prepare(QStringLiteral("2"), key);
+    ASSERT_OK(mine);
+    EXPECT_EQ(all(*mine, QStringLiteral("Titulo")), QStringList{QStringLiteral("MI FACTURA")});
 }
 
 // A company whose settings, parties and documents hold nothing a user may leave empty:
