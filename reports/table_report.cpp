@@ -52,9 +52,11 @@ ReportObject lineObject(double top, double width, double lineWidth)
     return o;
 }
 
-// The page that holds the columns at their shown widths, and the widths in millimetres.
-std::vector<double> layOut(const TableReport& table, PageSetup* page)
+// The page that holds the columns at their shown widths, and the widths in millimetres;
+// `scale` gets how much they were reduced to fit (1 when they fit as shown).
+std::vector<double> layOut(const TableReport& table, PageSetup* page, double* scale)
 {
+    *scale = 1;
     page->marginLeft = page->marginRight = page->marginTop = page->marginBottom = kMargin;
     std::vector<double> widths;
     double total = 0;
@@ -64,9 +66,9 @@ std::vector<double> layOut(const TableReport& table, PageSetup* page)
     }
     page->landscape = total > page->printableWidth();
     if (total > page->printableWidth()) {
-        const double factor = page->printableWidth() / total;
+        *scale = page->printableWidth() / total;
         for (double& w : widths)
-            w *= factor;
+            w *= *scale;
     }
     return widths;
 }
@@ -78,8 +80,14 @@ ReportTemplate tableReportTemplate(const TableReport& table, const std::function
     const auto tr = [&](const QString& text) { return localize ? localize(text) : text; };
     ReportTemplate t;
     t.name = table.title;
-    std::vector<double> widths = layOut(table, &t.page);
+    double scale = 1;
+    std::vector<double> widths = layOut(table, &t.page, &scale);
     const double pageWidth = t.page.printableWidth();
+    // Columns reduced to fit take a smaller type, down to 6 points, so that their texts
+    // keep to fewer lines.
+    const double fontSize = std::clamp(8 * scale, 6.0, 8.0);
+    const double rowHeight = kRowHeight * fontSize / 8;
+    const double captionHeight = kCaptionHeight * fontSize / 8;
 
     Band header;
     header.type = BandType::PageHeader;
@@ -112,28 +120,33 @@ ReportTemplate tableReportTemplate(const TableReport& table, const std::function
     captions.name = QStringLiteral("Columnas");
     captions.data = QStringLiteral("Filas");
     captions.reprintOnNewPage = true;
-    captions.height = kCaptionHeight;
+    captions.height = captionHeight;
+    captions.stretch = true;
     Band rows;
     rows.type = BandType::MasterData;
     rows.name = QStringLiteral("Filas");
     rows.dataset = QStringLiteral("frxDBDataset2");
-    rows.height = kRowHeight;
+    rows.height = rowHeight;
     rows.stretch = true;
     double left = 0;
     for (int i = 0; i < table.columns.size(); ++i) {
         const TableReportColumn& c = table.columns[i];
-        ReportObject caption = textObject(QStringLiteral("Cabecera%1").arg(i + 1), left, 0, widths[size_t(i)], kCaptionHeight,
+        ReportObject caption = textObject(QStringLiteral("Cabecera%1").arg(i + 1), left, 0, widths[size_t(i)], captionHeight,
                                           literal(c.caption));
+        caption.font.size = fontSize;
         caption.font.bold = true;
         caption.font.color = Qt::white;
         caption.fill = kInk;
         caption.valign = VAlign::Center;
         caption.align = c.align;
-        caption.wordWrap = false;
+        // A caption longer than its column breaks into lines rather than running into
+        // its neighbour; the band grows with it.
+        caption.stretch = true;
         captions.objects.push_back(caption);
 
-        ReportObject cell = textObject(columnName(i), left, 0, widths[size_t(i)], kRowHeight,
+        ReportObject cell = textObject(columnName(i), left, 0, widths[size_t(i)], rowHeight,
                                        QStringLiteral("[frxDBDataset2.\"%1\"]").arg(columnName(i)));
+        cell.font.size = fontSize;
         cell.align = c.align;
         cell.stretch = true;
         cell.frame.bottom = true;
