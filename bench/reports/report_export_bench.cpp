@@ -66,7 +66,7 @@ void BM_ExportInvoicesToPdf(benchmark::State& state)
     job.report = QStringLiteral("2");
     job.output = dir.filePath(QStringLiteral("factura.pdf"));
     job.sign = false;
-    // One export before measuring: templates installed, fonts loaded, caches warm.
+    // One export before measuring: fonts loaded, caches warm.
     job.key = keys.first();
     if (!exporter.run(job)) {
         state.SkipWithError("the first export failed");
