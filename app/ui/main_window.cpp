@@ -10,6 +10,7 @@
 #include "app/ui/mdi_window_host.h"
 #include "app/ui/message_box.h"
 #include "app/ui/program_windows.h"
+#include "app/ui/report_command.h"
 #include "app/ui/ribbon/ribbon_bar.h"
 #include "app/ui/ribbon/ribbon_customize_dialog.h"
 #include "app/ui/skin_manager.h"
@@ -233,8 +234,7 @@ void MainWindow::runCommand(const QString& name)
         qGetClass(command.windowClass);
         break;
     case CommandKind::ToolWindow:
-    case CommandKind::TopWindow:
-    case CommandKind::Report: {
+    case CommandKind::TopWindow: {
         auto made = createWindow(command.windowClass, this);
         auto* w = made ? qobject_cast<QWidget*>(*made) : nullptr;
         if (!w) {
@@ -243,15 +243,16 @@ void MainWindow::runCommand(const QString& name)
             showNotAvailable();
             break;
         }
-        // Report windows are captioned with their command; the others keep their own
-        // caption when they set one.
-        if (command.kind == CommandKind::Report || w->windowTitle().isEmpty())
+        if (w->windowTitle().isEmpty())
             w->setWindowTitle(tr(command.caption).trimmed());
-        if (command.kind == CommandKind::Report)
-            w->setProperty("reportName", command.reportName);
         ShowForm(w);
         break;
     }
+    case CommandKind::Report:
+        // The parameter form (or the preview) is captioned with the command.
+        if (Status s = runReportCommand(m_dm, command.reportName, tr(command.caption).trimmed(), this); !s)
+            showError(m_dm, this, s.error());
+        break;
     case CommandKind::UserCommand:
         if (m_userCommands)
             m_userCommands(command.name);
