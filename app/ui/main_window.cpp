@@ -105,6 +105,15 @@ MainWindow::MainWindow(DataModuleMain& dm, QWidget* parent)
     m_panels[3]->setText(dm.sSoftware + QLatin1Char(' ') + dm.sVersion);
     m_panels[3]->setMinimumWidth(m_panels[3]->sizeHint().width());
     connect(&dm.busy(), &BusyIndicator::visibleChanged, m_busy, &QWidget::setVisible);
+    // The wait cursor goes with the indicator; at idle every cursor left by a command
+    // is reset, as no work is running then.
+    connect(&dm.busy(), &BusyIndicator::waitingChanged, this, [](bool waiting) {
+        if (waiting)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            while (QApplication::overrideCursor())
+                QApplication::restoreOverrideCursor();
+    });
 
     m_input = new InputConventions([this] { showHelp(); }, [this](QWidget* w) { SpellCheck(w); }, this);
     qApp->installEventFilter(m_input);
@@ -219,15 +228,9 @@ void MainWindow::runCommand(const QString& name)
     const CommandDef* c = m_commands.find(name);
     if (!c)
         return;
-    // The busy picture shows while the command runs; once the program is idle again
-    // the cursor comes back and the picture leaves 1.2 s later.
+    // The busy picture shows while the command runs and leaves by itself once the
+    // program is idle again.
     m_dm.busy().qShowAnimate(true);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QTimer::singleShot(0, this, [this] {
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-        m_dm.busy().qShowAnimate(false);
-    });
     const CommandDef command = *c; // the table may grow while the command runs
     switch (command.kind) {
     case CommandKind::ListWindow:
