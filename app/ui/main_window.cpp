@@ -9,6 +9,7 @@
 #include "app/ui/mdi_area.h"
 #include "app/ui/mdi_window_host.h"
 #include "app/ui/message_box.h"
+#include "app/ui/notes_reminder.h"
 #include "app/ui/program_windows.h"
 #include "app/ui/report_command.h"
 #include "app/ui/ribbon/ribbon_bar.h"
@@ -558,8 +559,8 @@ void MainWindow::updateStatusWidths()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    const QString notes = m_dm.dataFile(QStringLiteral("qnotas.rtf"));
-    if (m_notesReminder && !m_dm.sPath.isEmpty() && QFileInfo::exists(notes) && m_notesReminder(notes)) {
+    // Notes the user chose to review keep the program running.
+    if (!m_dm.sPath.isEmpty() && reviewNotesAtClose(m_dm, m_dm.dataFile(QStringLiteral("qnotas.rtf")), this)) {
         event->ignore();
         return;
     }
