@@ -1,5 +1,6 @@
 #include "app/ui/main_window.h"
 
+#include "app/core/interface_language.h"
 #include "app/core/startup_host.h"
 #include "app/core/window_opener.h"
 #include "app/ui/alert_window.h"
@@ -69,6 +70,8 @@ MainWindow::MainWindow(DataModuleMain& dm, QWidget* parent)
     setWindowTitle(dm.sSoftware);
     setWindowIcon(programIcon(QStringLiteral("velmora")));
     registerAccessoryWindows(dm);
+    // Qt's own dialogs and the number formats follow the interface language.
+    new InterfaceLanguage(dm, this);
 
     m_mdi = new MdiArea(this);
     setCentralWidget(m_mdi);
