@@ -28,6 +28,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
@@ -473,11 +474,13 @@ void MainWindow::loadDictionaries(const QList<SpellDictionary>& dictionaries, bo
 
 void MainWindow::showHelp()
 {
-    if (m_dm.sPath.isEmpty())
+    const Result<QString> help = helpFile(m_dm.sPath);
+    if (!help) {
+        showWarning(m_dm, this, help.error());
         return;
-    const QString help = m_dm.dataFile(QStringLiteral("Ayuda.pdf"));
-    if (QFileInfo::exists(help))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(*help)))
+        showError(m_dm, this, Error(VTEXT("No se puede abrir el archivo %1."), {QDir::toNativeSeparators(*help)}));
 }
 
 // ---- configuration, layout, lifecycle ----------------------------------------

@@ -75,7 +75,8 @@ public:
     void SpellCheck(QWidget* control);
     SpellChecker& spellChecker() { return *m_spell; }
     void loadDictionaries(const QList<SpellDictionary>& dictionaries, bool load);
-    // Opens <data folder>/Ayuda.pdf with the desktop's viewer (nothing when missing).
+    // Opens <data folder>/Ayuda.pdf with the desktop's viewer; a missing file or a
+    // desktop without a viewer is said in a message box.
     void showHelp();
     QString skinInForce() const;
 
