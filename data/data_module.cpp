@@ -106,9 +106,12 @@ Status DataModuleMain::SetLocalize(const QString& language)
 {
     if (!m_localizer)
         return Error(VTEXT("La tabla de traducciones no está abierta."));
+    const QString before = sLang;
     Status s = m_localizer->SetLocalize(language);
     sLang = m_localizer->sLang();
     sID_IDIOMAS = m_localizer->sID_IDIOMAS();
+    if (sLang != before)
+        Q_EMIT languageChanged(sLang);
     return s;
 }
 

@@ -76,6 +76,8 @@ public:
 
 Q_SIGNALS:
     void connectionChanged(bool open);
+    // sLang changed (SetLocalize): the new interface language.
+    void languageChanged(const QString& language);
 
 private:
     std::unique_ptr<Database> m_db;

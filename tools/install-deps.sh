@@ -7,7 +7,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PKGS=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
-  qt6-svg-dev qt6-pdf-dev qt6-webengine-dev libgl-dev
+  qt6-svg-dev qt6-pdf-dev qt6-webengine-dev libgl-dev qt6-translations-l10n
   libsqlite3-dev sqlite3 libssl-dev openssl zlib1g-dev unzip libcurl4-openssl-dev
   libxml2-dev libxml2-utils libxmlsec1-dev libxmlsec1-openssl xmlsec1
   libpodofo-dev libpodofo-utils poppler-utils qpdf

@@ -39,6 +39,15 @@ std::optional<QString> copyText(const ListWindowAccess* activeList)
     return activeList->focusedCellText();
 }
 
+Result<QString> helpFile(const QString& dataFolder)
+{
+    const QString name = QStringLiteral("Ayuda.pdf");
+    const QString file = dataFolder.isEmpty() ? name : QDir(dataFolder).filePath(name);
+    if (dataFolder.isEmpty() || !QFileInfo(file).isFile())
+        return Error(VTEXT("No se encuentra el archivo %1."), {QDir::toNativeSeparators(file)});
+    return file;
+}
+
 MakerAddresses MakerAddresses::load(const QString& dataFolder)
 {
     MakerAddresses a;

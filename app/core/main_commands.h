@@ -72,6 +72,10 @@ MailRequest suggestionMailRequest(const QString& infoAddress, const QString& com
 // "Copiar": the focused cell's text when the active list has open data with rows.
 std::optional<QString> copyText(const ListWindowAccess* activeList);
 
+// "Ayuda (F1)": <data folder>/Ayuda.pdf; an Error naming the file when it is not
+// there, so that F1 is never silent.
+Result<QString> helpFile(const QString& dataFolder);
+
 // The maker's addresses, read from the [Internet] section of cfg.ini in the data folder.
 // An empty address switches its feature off (no version check, no support page).
 struct MakerAddresses {

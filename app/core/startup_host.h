@@ -37,6 +37,8 @@ public:
     virtual void applyMainConfig() {}
     virtual void installDefaultReports(const QString& modelsFolder) {}
     virtual void loadDictionaries(const QList<SpellDictionary>& dictionaries, bool load) {}
+    // The notes reminder with qnotas.rtf, which exists.
+    virtual void showNotes(const QString& file) {}
 };
 
 } // namespace velmora

@@ -194,8 +194,16 @@ bool StartupSequence::askAccessPassword()
     });
 }
 
+void StartupSequence::remindNotes()
+{
+    if (const QString file = notesFile(); !file.isEmpty())
+        m_host.showNotes(file);
+}
+
 QString StartupSequence::notesFile() const
 {
+    if (m_dm.sPath.isEmpty())
+        return {};
     const QString path = m_dm.dataFile(QStringLiteral("qnotas.rtf"));
     return QFileInfo::exists(path) ? path : QString();
 }

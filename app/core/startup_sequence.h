@@ -38,7 +38,9 @@ public:
     // False when the user chose to leave.
     bool askAccessPassword();
 
-    // qnotas.rtf exists in the data folder (the notes reminder's file).
+    // Program entry, after the password: the notes reminder when qnotas.rtf exists.
+    void remindNotes();
+    // qnotas.rtf when it exists in the data folder (the notes reminder's file).
     QString notesFile() const;
 
     // The dictionaries the data folder (or the system's hunspell folder) provides.

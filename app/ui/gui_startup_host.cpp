@@ -4,6 +4,7 @@
 #include "app/ui/alert_window.h"
 #include "app/ui/main_window.h"
 #include "app/ui/message_box.h"
+#include "app/ui/notes_reminder.h"
 #include "data/data_module.h"
 
 namespace velmora {
@@ -29,5 +30,7 @@ void GuiStartupHost::loadDictionaries(const QList<SpellDictionary>& dictionaries
 {
     m_window.loadDictionaries(dictionaries, load);
 }
+
+void GuiStartupHost::showNotes(const QString& file) { showNotesAtStart(m_dm, file, &m_window); }
 
 } // namespace velmora

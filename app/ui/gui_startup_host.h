@@ -20,6 +20,7 @@ public:
     void applySkin(const QString& skinName) override;
     void applyMainConfig() override;
     void loadDictionaries(const QList<SpellDictionary>& dictionaries, bool load) override;
+    void showNotes(const QString& file) override;
 
 private:
     DataModuleMain& m_dm;

@@ -83,6 +83,7 @@ int main(int argc, char** argv)
 
     if (!startup.askAccessPassword())
         return 0;
+    startup.remindNotes();
 
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
     QObject::connect(&window, &QObject::destroyed, &app, &QApplication::quit);

@@ -1,5 +1,6 @@
 #include "app/ui/main_window.h"
 
+#include "app/core/interface_language.h"
 #include "app/core/startup_host.h"
 #include "app/core/window_opener.h"
 #include "app/ui/alert_window.h"
@@ -9,7 +10,9 @@
 #include "app/ui/mdi_area.h"
 #include "app/ui/mdi_window_host.h"
 #include "app/ui/message_box.h"
+#include "app/ui/notes_reminder.h"
 #include "app/ui/program_windows.h"
+#include "app/ui/report_command.h"
 #include "app/ui/ribbon/ribbon_bar.h"
 #include "app/ui/ribbon/ribbon_customize_dialog.h"
 #include "app/ui/skin_manager.h"
@@ -25,6 +28,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
@@ -67,6 +71,8 @@ MainWindow::MainWindow(DataModuleMain& dm, QWidget* parent)
     setWindowTitle(dm.sSoftware);
     setWindowIcon(programIcon(QStringLiteral("velmora")));
     registerAccessoryWindows(dm);
+    // Qt's own dialogs and the number formats follow the interface language.
+    new InterfaceLanguage(dm, this);
 
     m_mdi = new MdiArea(this);
     setCentralWidget(m_mdi);
@@ -104,6 +110,15 @@ MainWindow::MainWindow(DataModuleMain& dm, QWidget* parent)
     m_panels[3]->setText(dm.sSoftware + QLatin1Char(' ') + dm.sVersion);
     m_panels[3]->setMinimumWidth(m_panels[3]->sizeHint().width());
     connect(&dm.busy(), &BusyIndicator::visibleChanged, m_busy, &QWidget::setVisible);
+    // The wait cursor goes with the indicator; at idle every cursor left by a command
+    // is reset, as no work is running then.
+    connect(&dm.busy(), &BusyIndicator::waitingChanged, this, [](bool waiting) {
+        if (waiting)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            while (QApplication::overrideCursor())
+                QApplication::restoreOverrideCursor();
+    });
 
     m_input = new InputConventions([this] { showHelp(); }, [this](QWidget* w) { SpellCheck(w); }, this);
     qApp->installEventFilter(m_input);
@@ -218,23 +233,16 @@ void MainWindow::runCommand(const QString& name)
     const CommandDef* c = m_commands.find(name);
     if (!c)
         return;
-    // The busy picture shows while the command runs; once the program is idle again
-    // the cursor comes back and the picture leaves 1.2 s later.
+    // The busy picture shows while the command runs and leaves by itself once the
+    // program is idle again.
     m_dm.busy().qShowAnimate(true);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QTimer::singleShot(0, this, [this] {
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-        m_dm.busy().qShowAnimate(false);
-    });
     const CommandDef command = *c; // the table may grow while the command runs
     switch (command.kind) {
     case CommandKind::ListWindow:
         qGetClass(command.windowClass);
         break;
     case CommandKind::ToolWindow:
-    case CommandKind::TopWindow:
-    case CommandKind::Report: {
+    case CommandKind::TopWindow: {
         auto made = createWindow(command.windowClass, this);
         auto* w = made ? qobject_cast<QWidget*>(*made) : nullptr;
         if (!w) {
@@ -243,15 +251,16 @@ void MainWindow::runCommand(const QString& name)
             showNotAvailable();
             break;
         }
-        // Report windows are captioned with their command; the others keep their own
-        // caption when they set one.
-        if (command.kind == CommandKind::Report || w->windowTitle().isEmpty())
+        if (w->windowTitle().isEmpty())
             w->setWindowTitle(tr(command.caption).trimmed());
-        if (command.kind == CommandKind::Report)
-            w->setProperty("reportName", command.reportName);
         ShowForm(w);
         break;
     }
+    case CommandKind::Report:
+        // The parameter form (or the preview) is captioned with the command.
+        if (Status s = runReportCommand(m_dm, command.reportName, tr(command.caption).trimmed(), this); !s)
+            showError(m_dm, this, s.error());
+        break;
     case CommandKind::UserCommand:
         if (m_userCommands)
             m_userCommands(command.name);
@@ -465,11 +474,13 @@ void MainWindow::loadDictionaries(const QList<SpellDictionary>& dictionaries, bo
 
 void MainWindow::showHelp()
 {
-    if (m_dm.sPath.isEmpty())
+    const Result<QString> help = helpFile(m_dm.sPath);
+    if (!help) {
+        showWarning(m_dm, this, help.error());
         return;
-    const QString help = m_dm.dataFile(QStringLiteral("Ayuda.pdf"));
-    if (QFileInfo::exists(help))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(*help)))
+        showError(m_dm, this, Error(VTEXT("No se puede abrir el archivo %1."), {QDir::toNativeSeparators(*help)}));
 }
 
 // ---- configuration, layout, lifecycle ----------------------------------------
@@ -554,8 +565,8 @@ void MainWindow::updateStatusWidths()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    const QString notes = m_dm.dataFile(QStringLiteral("qnotas.rtf"));
-    if (m_notesReminder && !m_dm.sPath.isEmpty() && QFileInfo::exists(notes) && m_notesReminder(notes)) {
+    // Notes the user chose to review keep the program running.
+    if (!m_dm.sPath.isEmpty() && reviewNotesAtClose(m_dm, m_dm.dataFile(QStringLiteral("qnotas.rtf")), this)) {
         event->ignore();
         return;
     }

@@ -45,10 +45,6 @@ public:
     QLabel* statusPanel(int index) const;
     QWidget* busyPicture() const;
 
-    // The notes reminder: called with qnotas.rtf at close. Returns true when the user
-    // chose to review the notes, which keeps the program running.
-    void setNotesReminder(std::function<bool(const QString& file)> reminder) { m_notesReminder = std::move(reminder); }
-
     void applyBackground(const QByteArray& jpeg);
     // SetMainConfig for the main window: captions in the language in force, background
     // picture, touch mode.
@@ -79,7 +75,8 @@ public:
     void SpellCheck(QWidget* control);
     SpellChecker& spellChecker() { return *m_spell; }
     void loadDictionaries(const QList<SpellDictionary>& dictionaries, bool load);
-    // Opens <data folder>/Ayuda.pdf with the desktop's viewer (nothing when missing).
+    // Opens <data folder>/Ayuda.pdf with the desktop's viewer; a missing file or a
+    // desktop without a viewer is said in a message box.
     void showHelp();
     QString skinInForce() const;
 
@@ -134,7 +131,6 @@ private:
     bool m_ribbonLoaded = false;
     QPointer<QWidget> m_scheduler;
     QTimer m_alertTimer;
-    std::function<bool(const QString&)> m_notesReminder;
 };
 
 } // namespace velmora

@@ -43,6 +43,12 @@ void showInformation(DataModuleMain& dm, QWidget* parent, const QString& spanish
     run(dm, parent, QMessageBox::Information, VTEXT("Información"), dm.qLocalize(spanishText), QMessageBox::Ok);
 }
 
+void showWarning(DataModuleMain& dm, QWidget* parent, const Error& error)
+{
+    run(dm, parent, QMessageBox::Warning, VTEXT("Atención"),
+        error.message([&dm](const QString& t) { return dm.qLocalize(t); }), QMessageBox::Ok);
+}
+
 QMessageBox::StandardButton askYesNoCancel(DataModuleMain& dm, QWidget* parent, const QString& spanishText,
                                            QMessageBox::Icon icon)
 {

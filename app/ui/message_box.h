@@ -14,6 +14,7 @@ class DataModuleMain;
 void showError(DataModuleMain& dm, QWidget* parent, const QString& spanishText);
 void showError(DataModuleMain& dm, QWidget* parent, const Error& error);
 void showInformation(DataModuleMain& dm, QWidget* parent, const QString& spanishText);
+void showWarning(DataModuleMain& dm, QWidget* parent, const Error& error);
 QMessageBox::StandardButton askYesNoCancel(DataModuleMain& dm, QWidget* parent, const QString& spanishText,
                                            QMessageBox::Icon icon = QMessageBox::Question);
 

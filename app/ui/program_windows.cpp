@@ -7,6 +7,7 @@
 #include "data/data_module.h"
 #include "data/services/class_registry.h"
 #include "forms/ui/register_forms.h"
+#include "reports/ui/parameter_form.h"
 #include "reports/ui/register_report_windows.h"
 
 namespace velmora {
@@ -17,11 +18,15 @@ void registerAccessoryWindows(DataModuleMain& dm)
     reports::ui::registerReportWindows(dm);
     // The list windows of the master data and their editors.
     forms::registerFormWindows(dm);
+    // The parameter form of the report commands; they build it on their report's name.
+    DataModuleMain* module = &dm;
+    RegisterClass(QStringLiteral("TQFormInforme"), [module](QObject* owner) -> QObject* {
+        return new reports::ui::TQFormInforme(*module, qobject_cast<QWidget*>(owner));
+    });
     RegisterClass(QStringLiteral("TFormCalculadora"),
                   [](QObject* owner) -> QObject* { return new CalculatorWindow(qobject_cast<QWidget*>(owner)); });
     RegisterClass(QStringLiteral("TFormCalendario"),
                   [](QObject* owner) -> QObject* { return new CalendarWindow(qobject_cast<QWidget*>(owner)); });
-    DataModuleMain* module = &dm;
     RegisterClass(QStringLiteral("TFormQExplorer"), [module](QObject* owner) -> QObject* {
         return new WebBrowserWindow([module](const QString& t) { return module->qLocalize(t); },
                                     MakerAddresses::load(module->sPath).homePage,

@@ -3,14 +3,13 @@
 #include "app/ui/main_window.h"
 #include "app/ui/mdi_window_host.h"
 #include "app/ui/message_box.h"
+#include "app/ui/report_command.h"
 #include "data/data_module.h"
 #include "data/localization/shown_text.h"
 #include "forms/master_lists.h"
 #include "forms/ui/qdbform.h"
 #include "forms/ui/qdbform_list.h"
 #include "reports/report_files.h"
-#include "reports/report_service.h"
-#include "reports/ui/parameter_form.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -116,17 +115,9 @@ Status UserCommandRunner::runReport(const UserCommandRow& command)
     if (!plan->parameterFile.isEmpty()) {
         QString report = QFileInfo(command.script).fileName();
         report.replace(QStringLiteral(".fr3"), QString());
-        return reports::ui::TQFormInforme::open(m_dm, report, command.caption, &m_window);
+        return openParameterForm(m_dm, report, command.caption, &m_window);
     }
-    reports::ReportService service(m_dm);
-    auto settings = service.openSettingsRecord();
-    if (!settings)
-        return settings.error();
-    Error error;
-    reports::qPreview(m_dm, plan->reportFile, QString(), QString(), command.preview, 1, {settings->get()}, false, &error);
-    if (!error.text.isEmpty())
-        return error;
-    return {};
+    return previewOnSettings(m_dm, plan->reportFile, command.preview);
 }
 
 void UserCommandRunner::tick()

@@ -4,9 +4,13 @@
 
 #include "app/core/ribbon_layout_file.h"
 #include "app/core/skin_file.h"
+#include "app/core/notes_file.h"
 #include "app/core/startup_host.h"
+#include "app/core/startup_sequence.h"
 #include "app/ui/accessories/calculator_window.h"
 #include "app/ui/accessories/calendar_window.h"
+#include "app/ui/accessories/notes_window.h"
+#include "app/ui/gui_startup_host.h"
 #include "app/ui/input_conventions.h"
 #include "app/ui/main_window.h"
 #include "app/ui/ribbon/ribbon_bar.h"
@@ -15,6 +19,7 @@
 #include "data/services/class_registry.h"
 #include "data/services/spell_checker.h"
 #include "app/ui/mdi_area.h"
+#include "tests/app/ui_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -34,50 +39,19 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace velmora;
+using velmora::test::answerNextModal;
+using velmora::test::app;
+using velmora::test::ModalDriver;
 
 namespace {
-
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "main_window_test";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: the web engine linked into the program tears down its GL state in
-    // Qt's post routines, which must not run from static destructors at exit.
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
-
-// Answers the next modal window (a message box or a dialog) with `answer`, and keeps
-// the text of a message box.
-std::shared_ptr<QString> answerNextModal(std::function<void(QWidget*)> answer = {})
-{
-    auto text = std::make_shared<QString>();
-    auto* timer = new QTimer(&app());
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, text, answer] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            *text = box->text();
-            box->accept();
-        } else if (answer) {
-            answer(modal);
-        } else {
-            return; // someone else's window: wait for a message box
-        }
-        timer->deleteLater();
-    });
-    timer->start();
-    return text;
-}
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -146,20 +120,85 @@ TEST_F(MainWindowTest, TheSameListCommandTwiceGivesOneWindowBroughtToFront)
             EXPECT_EQ(close->isVisible(), i == tabs->currentIndex()) << i;
 }
 
-TEST_F(MainWindowTest, CommandWithoutItsWindowSaysSoInsteadOfNothing)
+TEST_F(MainWindowTest, F1WithoutTheHelpFileSaysWhichFileIsMissing)
 {
     auto w = newWindow();
-    for (const char* command : {"ActionListPresupuestos", "ActionInformeRecibos", "ActionInformeClientes",
-                                "ActionOptimizarBD", "ActionEmpresas"}) {
-        auto text = answerNextModal();
-        w->runCommand(QString::fromLatin1(command));
-        EXPECT_EQ(*text, QStringLiteral("Esta función no está disponible todavía.")) << command;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    auto text = answerNextModal();
+    QTest::keyClick(w.get(), Qt::Key_F1);
+    EXPECT_EQ(*text, QStringLiteral("No se encuentra el archivo %1.").arg(dir.filePath(QStringLiteral("Ayuda.pdf"))));
+    // Without a company folder the file is named all the same.
+    dm.sPath.clear();
+    auto none = answerNextModal();
+    w->runCommand(QStringLiteral("ActionAyuda"));
+    EXPECT_EQ(*none, QStringLiteral("No se encuentra el archivo Ayuda.pdf."));
+}
+
+TEST_F(MainWindowTest, NotesAreShownAtStartAndOfferedAgainAtClose)
+{
+    const QString file = dir.filePath(QStringLiteral("qnotas.rtf"));
+    auto writeNotes = [&file](const QByteArray& rtf) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(rtf);
+    };
+    writeNotes("{\\rtf1\\ansi Llamar a Marta\\par}");
+    auto w = newWindow();
+    GuiStartupHost host(dm, *w);
+    StartupSequence startup(dm, host, StartupEnvironment{dir.path(), QDate::currentDate(), {}});
+
+    // At start the notes show; a line added there is kept when the user says so.
+    QString shown;
+    {
+        ModalDriver driver(
+            [&shown](QWidget* modal, int) {
+                if (auto* notes = qobject_cast<NotesWindow*>(modal)) {
+                    shown = notes->editor()->toPlainText();
+                    notes->editor()->moveCursor(QTextCursor::End);
+                    notes->editor()->insertPlainText(QStringLiteral(" y a Pedro"));
+                }
+                ModalDriver::closeWindow(modal);
+            },
+            [](const QString&) { return QMessageBox::Yes; });
+        startup.remindNotes();
+        EXPECT_EQ(shown, QStringLiteral("Llamar a Marta"));
+        EXPECT_EQ(driver.boxes,
+                  QStringList{QStringLiteral("¿Desea guardar los cambios en el archivo %1?").arg(file)});
     }
-    EXPECT_TRUE(w->mdiArea()->subWindowList().isEmpty());
-    // Mail has no service yet: it says so too.
-    auto mail = answerNextModal();
-    w->runCommand(QStringLiteral("ActionEmail"));
-    EXPECT_EQ(*mail, QStringLiteral("El envío de correo no está configurado todavía."));
+    QTextDocument saved;
+    ASSERT_TRUE(loadNotes(file, saved).ok());
+    EXPECT_EQ(saved.toPlainText(), QStringLiteral("Llamar a Marta y a Pedro"));
+
+    // At close: Yes shows the notes and keeps the program running; No lets it close.
+    const QString question =
+        QStringLiteral("Tiene anotaciones en el bloc de notas de Velmora. ¿Desea revisar las anotaciones?.");
+    for (const QMessageBox::StandardButton answer : {QMessageBox::Yes, QMessageBox::No}) {
+        int notesShown = 0;
+        ModalDriver driver(
+            [&notesShown](QWidget* modal, int) {
+                notesShown += qobject_cast<NotesWindow*>(modal) != nullptr;
+                ModalDriver::closeWindow(modal);
+            },
+            [answer](const QString&) { return answer; });
+        EXPECT_EQ(w->close(), answer == QMessageBox::No);
+        EXPECT_EQ(driver.boxes, QStringList{question});
+        EXPECT_EQ(notesShown, answer == QMessageBox::Yes ? 1 : 0);
+    }
+
+    // Notes without text are never brought up.
+    writeNotes("{\\rtf1\\ansi \\par }");
+    auto next = newWindow();
+    GuiStartupHost nextHost(dm, *next);
+    StartupSequence nextStart(dm, nextHost, StartupEnvironment{dir.path(), QDate::currentDate(), {}});
+    int windows = 0;
+    ModalDriver driver([&windows](QWidget* modal, int) {
+        ++windows;
+        ModalDriver::closeWindow(modal);
+    });
+    nextStart.remindNotes();
+    EXPECT_TRUE(next->close());
+    EXPECT_EQ(windows, 0);
+    EXPECT_EQ(driver.boxes, QStringList());
 }
 
 TEST_F(MainWindowTest, MailCommandsReachTheMailService)
@@ -358,10 +397,11 @@ TEST_F(MainWindowTest, BusyIndicatorShowsForACommandAndLeaves1200msAfterIdle)
     w->show();
     w->action(QStringLiteral("ActionListProveedores"))->trigger();
     EXPECT_FALSE(w->busyPicture()->isHidden());
-    QTest::qWait(600);
+    EXPECT_NE(QApplication::overrideCursor(), nullptr);
+    velmora::test::runEventLoop(600);
     EXPECT_FALSE(w->busyPicture()->isHidden());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr); // the cursor comes back at once
-    QTest::qWait(900);
+    velmora::test::runEventLoop(900);
     EXPECT_TRUE(w->busyPicture()->isHidden());
 }
 

@@ -1,0 +1,204 @@
+// The main window on a demo company, made by the program's own start-up: every ribbon
+// command run as its button runs it, the reports previewed through their parameter
+// forms, the busy picture after list commands, and Qt's own texts and number formats
+// in the interface language.
+
+#include "app/core/startup_sequence.h"
+#include "app/ui/gui_startup_host.h"
+#include "app/ui/main_window.h"
+#include "data/data_module.h"
+#include "data/schema/demo_data.h"
+#include "forms/ui/qdbform_list.h"
+#include "reports/ui/form_preview.h"
+#include "reports/ui/parameter_form.h"
+#include "tests/app/ui_test_support.h"
+#include "tests/support/result_assert.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velmora;
+using velmora::test::app;
+using velmora::test::ModalDriver;
+
+namespace {
+
+const QString kNotAvailable = QStringLiteral("Esta función no está disponible todavía.");
+
+class CompanyWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app();
+        // The machine's own locale plays no part: the program sets its own.
+        QLocale::setDefault(QLocale::c());
+        ASSERT_TRUE(dir.isValid());
+        window = std::make_unique<MainWindow>(dm);
+        host = std::make_unique<GuiStartupHost>(dm, *window);
+        StartupEnvironment env;
+        env.currentDir = dir.path();
+        StartupSequence startup(dm, *host, env);
+        ASSERT_TRUE(startup.prepareMainWindow());
+        ASSERT_OK(insertDemoData(*dm.connection()));
+        window->resize(1200, 800);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+    }
+    void TearDown() override
+    {
+        if (window)
+            window->mdiArea()->closeAllSubWindows();
+    }
+    QString caption(const QString& command) const
+    {
+        return dm.qLocalize(window->commands().find(command)->caption).trimmed();
+    }
+
+    QTemporaryDir dir;
+    DataModuleMain dm;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<GuiStartupHost> host;
+};
+
+// A parameter form runs its report once with what it shows, then is closed; each
+// preview is kept with its number of pages.
+struct ReportDriver {
+    QStringList formCaptions;
+    QList<int> previewPages;
+    ModalDriver driver{[this](QWidget* w, int visit) {
+        if (auto* form = qobject_cast<reports::ui::TQFormInforme*>(w)) {
+            if (visit == 0) {
+                formCaptions << form->windowTitle();
+                form->findChild<QPushButton*>(QStringLiteral("ButtonAceptar"))->click();
+                return;
+            }
+        } else if (auto* preview = qobject_cast<reports::ui::TFormPreview*>(w)) {
+            previewPages << preview->pages().pageCount();
+        }
+        ModalDriver::closeWindow(w);
+    }};
+};
+
+} // namespace
+
+TEST_F(CompanyWindow, EveryReportCommandPreviewsThroughItsParameterForm)
+{
+    for (const CommandDef& command : window->commands().commands()) {
+        if (command.kind != CommandKind::Report)
+            continue;
+        SCOPED_TRACE(command.name.toStdString());
+        ReportDriver reports;
+        window->runCommand(command.name);
+        EXPECT_EQ(reports.driver.boxes, QStringList());
+        EXPECT_EQ(reports.formCaptions, QStringList{caption(command.name)});
+        ASSERT_EQ(reports.previewPages.size(), 1);
+        EXPECT_GE(reports.previewPages[0], 1);
+    }
+}
+
+TEST_F(CompanyWindow, EveryRibbonCommandWithAWindowOpensWithoutAnErrorOrNotAvailableBox)
+{
+    // Commands whose windows or services come with later work may still say so.
+    const QStringList laterWork{
+        QStringLiteral("ActionListPresupuestos"),         QStringLiteral("ActionListIngresos"),
+        QStringLiteral("ActionListGastos"),               QStringLiteral("ActionListIngresosProgramados"),
+        QStringLiteral("ActionListAgenda"),               QStringLiteral("ActionInformeActualizarPrecios"),
+        QStringLiteral("ActionInformeActualizarIVA"),     QStringLiteral("ActionInformeImprimirN"),
+        QStringLiteral("ActionInformeRecibos"),           QStringLiteral("ActionEnviarN"),
+        QStringLiteral("ActionEmpresas"),                 QStringLiteral("ActionOptimizarBD"),
+        QStringLiteral("ActionCrearCopia"),               QStringLiteral("ActionRestaurarCopia"),
+        QStringLiteral("ActionNotas"),                    QStringLiteral("ActionEmail"),
+        QStringLiteral("ActionBuzon")};
+    const QStringList laterWorkTexts{kNotAvailable, QStringLiteral("El envío de correo no está configurado todavía.")};
+    // Handed to the desktop (help viewer, web browser), ending the program, or a web
+    // engine, which its own test executable starts.
+    const QStringList leftOut{QStringLiteral("ActionAyuda"), QStringLiteral("ActionSoporteRemoto"),
+                              QStringLiteral("ActionSalir"), QStringLiteral("ActionQEplorer")};
+
+    const CommandTable& table = window->commands();
+    QStringList commands = table.defaultLayout().placedCommands() + table.defaultLayout().quickAccess
+        + table.applicationMenu();
+    commands.removeDuplicates();
+    commands.removeAll(QStringLiteral("-"));
+    int opened = 0;
+    for (const QString& command : commands) {
+        if (leftOut.contains(command))
+            continue;
+        SCOPED_TRACE(command.toStdString());
+        ReportDriver answers;
+        window->runCommand(command);
+        if (laterWork.contains(command)) {
+            for (const QString& text : answers.driver.boxes)
+                EXPECT_TRUE(laterWorkTexts.contains(text)) << text.toStdString();
+            continue;
+        }
+        EXPECT_EQ(answers.driver.boxes, QStringList());
+        ++opened;
+    }
+    EXPECT_GE(opened, 14); // lists, reports and accessories of the ribbon
+    // The list commands left their windows open.
+    EXPECT_EQ(window->mdiArea()->subWindowList().size(), 6);
+}
+
+TEST_F(CompanyWindow, BusyPictureLeavesAfterListCommandsAsAfterRibbonCommands)
+{
+    auto idleLong = [] { velmora::test::runEventLoop(BusyIndicator::kHideDelayMs + 400); };
+    window->action(QStringLiteral("ActionListClientes"))->trigger();
+    auto* list = qobject_cast<forms::TQDBFormList*>(window->mdiArea()->currentSubWindow()->widget());
+    ASSERT_NE(list, nullptr);
+    idleLong();
+    ASSERT_TRUE(window->busyPicture()->isHidden());
+
+    // "Buscar" again, then "Crear" with its editor closed by Cancel.
+    list->ActionRefrescar->trigger();
+    EXPECT_FALSE(window->busyPicture()->isHidden());
+    idleLong();
+    EXPECT_TRUE(window->busyPicture()->isHidden());
+    {
+        // Cancel, and No to saving the new record.
+        ModalDriver cancel({}, [](const QString&) { return QMessageBox::No; });
+        list->DataSetInsert1->trigger();
+        EXPECT_TRUE(cancel.errors.isEmpty());
+    }
+    EXPECT_FALSE(window->busyPicture()->isHidden());
+    idleLong();
+    EXPECT_TRUE(window->busyPicture()->isHidden());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(CompanyWindow, QtsOwnTextsAndNumbersSpeakTheInterfaceLanguage)
+{
+    struct Case {
+        const char* language;
+        const char* number; // 12345.5 with two decimals
+        const char* lookIn; // the file dialog's "Look in:"
+        const char* ok;
+    };
+    const Case cases[] = {
+        {"Español", "12.345,50", "Ver en:", "Aceptar"},
+        {"Deutsch", "12.345,50", "Suchen in:", "OK"},
+        {"English", "12,345.50", "Look in:", "OK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_OK(dm.SetLocalize(QString::fromUtf8(c.language)));
+        EXPECT_EQ(QLocale().toString(12345.5, 'f', 2), QString::fromUtf8(c.number));
+        QFileDialog files;
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        auto* lookIn = files.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+        ASSERT_NE(lookIn, nullptr);
+        EXPECT_EQ(lookIn->text(), QString::fromUtf8(c.lookIn));
+        QDialogButtonBox buttons(QDialogButtonBox::Ok);
+        EXPECT_EQ(buttons.button(QDialogButtonBox::Ok)->text().remove(QLatin1Char('&')), QString::fromUtf8(c.ok));
+    }
+}
