@@ -50,7 +50,8 @@ public:
     void setNotesReminder(std::function<bool(const QString& file)> reminder) { m_notesReminder = std::move(reminder); }
 
     void applyBackground(const QByteArray& jpeg);
-    // SetMainConfig for the main window: captions in the language in force, background
+    // SetMainConfig for the main window: captions in the language in force, the
+    // configured currency decimals for every money editor and grid, background
     // picture, touch mode.
     void applyConfiguration();
 
