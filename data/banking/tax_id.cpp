@@ -2,6 +2,8 @@
 
 #include "data/banking/bank_text.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -15,12 +17,7 @@ const QString kCifLetterOnly = QStringLiteral("NPQRSW");
 
 bool allDigits(QStringView s)
 {
-    if (s.isEmpty())
-        return false;
-    for (QChar c : s)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
+    return !s.isEmpty() && std::all_of(s.begin(), s.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
 QChar dniLetter(QStringView digits)
