@@ -262,10 +262,25 @@ bool DBLookupComboBox::eventFilter(QObject* watched, QEvent* event)
             if (!popupVisible())
                 clearFilter();
         });
+    } else if ((watched == m_completer->popup() || watched == m_edit) && event->type() == QEvent::ShortcutOverride
+               && popupVisible()) {
+        // The keys that answer the drop-down are its own while it is open: Esc must not
+        // close the window, nor Enter press its default button.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab) {
+            event->accept();
+            return true;
+        }
     } else if (watched == m_completer->popup() && event->type() == QEvent::KeyPress) {
         // Enter and Tab take the highlighted row, before the completer or the line edit
-        // (whose Enter would read the typed text) see the key.
+        // (whose Enter would read the typed text) see the key; Esc drops what was typed.
         const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape) {
+            m_dirty = false;
+            hidePopup();
+            showValue();
+            return true;
+        }
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab) {
             const int row = highlightedRow();
             if (row >= 0)

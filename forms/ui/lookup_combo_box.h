@@ -9,7 +9,8 @@
 // with the drop-down open writes the highlighted row's key, a click the clicked row's;
 // leaving the control (or Enter with the drop-down closed) writes the key of the row
 // whose text (or key) is the typed text, clears the field for an empty text, and for
-// any other text keeps the stored value and reports the refusal (writeFailed).
+// any other text keeps the stored value and reports the refusal (writeFailed). Esc with
+// the drop-down open drops what was typed; the window around never sees that Esc.
 
 #include "data/recordset/record_set.h"
 #include "forms/ui/db_field_link.h"

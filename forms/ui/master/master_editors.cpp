@@ -152,6 +152,10 @@ PartyEditor::PartyEditor(DataModuleMain& dm, bool customer, QWidget* parent)
     LabelNIFValido->setObjectName(QStringLiteral("LabelNIFValido"));
     LabelNIFValido->setStyleSheet(QStringLiteral("color: green"));
     LabelNIFValido->setVisible(false);
+    // The edit keeps its width whether the mark shows or not.
+    QSizePolicy markPolicy = LabelNIFValido->sizePolicy();
+    markPolicy.setRetainSizeWhenHidden(true);
+    LabelNIFValido->setSizePolicy(markPolicy);
     nifBox->addWidget(EditNIF, 1);
     nifBox->addWidget(LabelNIFValido);
     lc->addItem(general, QStringLiteral("LayoutItemNIF"), nifRow, VTEXT("NIF:"));

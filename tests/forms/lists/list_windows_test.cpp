@@ -363,6 +363,14 @@ TEST_F(ListWindows, PaymentMethodLookupStoresTheHighlightedKeyAndNothingElse)
             QApplication::processEvents();
             stored << value(editor, u"ID_FORMAS_PAGO"_s) + u"="_s + lookup->text();
         }
+        // Esc in the drop-down drops what was typed and leaves the window open.
+        lookup->lineEdit()->clear();
+        QTest::keyClicks(lookup->lineEdit(), u"Tarj"_s);
+        if (QWidget* popup = QApplication::activePopupWidget())
+            QTest::keyClick(popup, Qt::Key_Escape);
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_TRUE(lookup->commitText().ok());
+        stored << value(editor, u"ID_FORMAS_PAGO"_s) + u"="_s + lookup->text();
         // A text that names no entry is refused, with the field's caption; the field
         // keeps its key. Leaving it empty clears the field.
         lookup->lineEdit()->clear();
@@ -382,7 +390,7 @@ TEST_F(ListWindows, PaymentMethodLookupStoresTheHighlightedKeyAndNothingElse)
     });
     list->DataSetEdit1->trigger();
     EXPECT_EQ(stored.join(u"|"_s).toStdString(),
-              "02=Transferencia bancaria|03=Transferencia a 30 días|01=Contado|01=Contado|");
+              "02=Transferencia bancaria|03=Transferencia a 30 días|01=Contado|01=Contado|01=Contado|");
     EXPECT_EQ(messages.join(u"|"_s).toStdString(), "«Co» no está en la lista de Forma de pago.");
     EXPECT_EQ(company.count(u"SELECT COUNT(*) FROM CLIENTES WHERE ID_FORMAS_PAGO = '12'"_s), 1);
 }
