@@ -6,6 +6,7 @@
 #include "data/banking/bank_text.h"
 #include "data/banking/decimal_round.h"
 #include "data/banking/iban.h"
+#include "data/banking/tax_id.h"
 #include "data/numbering/next_index.h"
 
 #include <QLocale>
@@ -65,6 +66,15 @@ const CommandRegistration bankValidate{{
         if (!valid)
             return io.fail(valid.error().message());
         io.out << boolText(valid.value()) << "\n";
+        return 0;
+    }}};
+
+const CommandRegistration bankValidateNif{{
+    QStringLiteral("bank validate-nif"), QStringLiteral("NIF"),
+    [](const QStringList& args, const Io& io) {
+        if (args.size() != 1)
+            return io.fail(QStringLiteral("usage: bank validate-nif NIF"));
+        io.out << boolText(qValidateNIF(args[0])) << "\n";
         return 0;
     }}};
 

@@ -7,3 +7,6 @@ list(APPEND VELMORA_FORMS_SOURCES
 list(APPEND VELMORA_FORMS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/list_party_account.h ${CMAKE_CURRENT_LIST_DIR}/list_party_account.cpp
 )
+list(APPEND VELMORA_FORMS_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/document_references.h ${CMAKE_CURRENT_LIST_DIR}/document_references.cpp
+)

@@ -6,6 +6,7 @@
 #include "data/numbering/next_database_id.h"
 #include "data/recordset/dataset_copy.h"
 #include "data/services/query_text.h"
+#include "forms/document_references.h"
 #include "script/dataset_classes.h"
 #include "script/qscript.h"
 
@@ -290,6 +291,8 @@ ApplyOutcome RecordListController::applyChanges()
             return out;
         }
     }
+    recordset::Field* keyField = m_cds->findField(sClave);
+    const QString givenKey = keyField ? keyField->asString() : QString();
     // Another writer may take the key between our check and our insert; the apply
     // then fails, rolls back, and the key is checked again.
     Status last;
@@ -308,10 +311,20 @@ ApplyOutcome RecordListController::applyChanges()
         out.error = last.error();
         return out;
     }
-    if (recordset::Field* f = m_cds->findField(sClave))
-        out.key = f->asString();
+    if (keyField)
+        out.key = keyField->asString();
+    if (m_mode == ListMode::Inserting && out.key != givenKey)
+        out.renumberedFrom = givenKey;
     reopenShared();
     return out;
+}
+
+Result<int> RecordListController::referringDocuments() const
+{
+    recordset::Field* key = m_cds->active() ? m_cds->findField(sClave) : nullptr;
+    if (!key || key->isNull() || !database())
+        return 0;
+    return countReferringDocuments(*database(), sTabla, key->asString());
 }
 
 ApplyOutcome RecordListController::applyDelete()

@@ -53,6 +53,9 @@ enum class ApplyFailure { None, Post, Database };
 
 struct ApplyOutcome {
     QString key;  // the key the grid should focus afterwards
+    // The key the user gave a new record when it was already taken and the record was
+    // stored under `key` instead (empty otherwise): the window tells the user.
+    QString renumberedFrom;
     ApplyFailure failure = ApplyFailure::None;
     Error error;
     bool ok() const { return failure == ApplyFailure::None; }
@@ -135,6 +138,9 @@ public:
     ApplyOutcome applyChanges();
     // Eliminar after OK: the record deleted and the deletion applied.
     ApplyOutcome applyDelete();
+    // How many documents name the record open for Eliminar (a customer, supplier or
+    // product): the window asks once more before deleting one that documents use.
+    Result<int> referringDocuments() const;
     // The editor was cancelled: pending changes dropped.
     void discardChanges();
 

@@ -21,6 +21,7 @@
 #include "data/data_module.h"
 #include "data/localization/shown_text.h"
 #include "data/services/spell_checker.h"
+#include "forms/ui/main_config.h"
 
 #include <QAction>
 #include <QApplication>
@@ -502,6 +503,7 @@ void MainWindow::applyConfiguration()
     m_ribbon->setTitle(title);
     if (!cfg.isOpen())
         return;
+    forms::applyMainWindowConfig(m_dm);
     applyBackground(cfg.value(QStringLiteral("ImagenFondo")).toByteArray());
     m_ribbon->setTouchMode(cfg.flag(QStringLiteral("Touch")));
 }

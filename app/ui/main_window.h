@@ -46,7 +46,8 @@ public:
     QWidget* busyPicture() const;
 
     void applyBackground(const QByteArray& jpeg);
-    // SetMainConfig for the main window: captions in the language in force, background
+    // SetMainConfig for the main window: captions in the language in force, the
+    // configured currency decimals for every money editor and grid, background
     // picture, touch mode.
     void applyConfiguration();
 

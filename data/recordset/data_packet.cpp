@@ -444,7 +444,8 @@ private:
         };
         switch (d.kind) {
         case FieldKind::String:
-            return QVariant(d.size > 0 ? text.left(d.size) : text);
+            // Kept whole, as a longer text read from the database is: reading never cuts.
+            return QVariant(text);
         case FieldKind::Memo:
             return QVariant(text);
         case FieldKind::Integer:

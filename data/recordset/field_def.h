@@ -13,7 +13,7 @@
 namespace velmora::recordset {
 
 enum class FieldKind {
-    String,    // text of at most `size` characters (longer values are cut, as the client dataset does)
+    String,    // text of at most `size` characters (a longer value is refused, never cut)
     Memo,      // text without limit
     Integer,   // 32-bit in packets, kept as qint64
     LargeInt,  // 64-bit

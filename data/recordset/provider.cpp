@@ -104,14 +104,16 @@ Status readRows(QSqlQuery& q, const FieldDefs& defs, RecordStore& store)
             if (column[int(i)] < 0)
                 continue;
             const QVariant raw = Database::fromStorage(q.value(column[int(i)]), columnKindOf(defs[i].kind));
+            // A text column may hold more than the declared size on SQLite: keep it all.
+            if (defs[i].kind == FieldKind::String) {
+                row.values[int(i)] = !raw.isValid() || raw.isNull() ? QVariant() : QVariant(raw.toString());
+                continue;
+            }
             Result<QVariant> v = coerceValue(raw, defs[i]);
             if (!v)
                 return Error(VTEXT("El valor leído del campo '%1' no es válido."), {defs[i].name},
                              v.error().message());
-            // A text column may hold more than the declared size on SQLite: keep it all.
-            row.values[int(i)] = defs[i].kind == FieldKind::String ? raw.toString() : *v;
-            if (defs[i].kind == FieldKind::String && (!raw.isValid() || raw.isNull()))
-                row.values[int(i)] = QVariant();
+            row.values[int(i)] = *v;
         }
         store.rows.append(std::move(row));
     }
@@ -216,6 +218,10 @@ struct Provider::Level {
     QList<int> keys;
     Error keyError;  // when the key could not be resolved (only fatal for UPDATE/DELETE)
     QStringList tableColumns;
+    // The declared width of each field that is a sized text column of the table (0
+    // otherwise), by field index: what the database takes, whatever the record set's
+    // own definition says.
+    QList<int> widths;
     int counterField = -1;
     std::vector<std::pair<int, Level>> children;  // nested field index, its level
 };
@@ -249,6 +255,8 @@ public:
             case UpdateStatus::Modified: {
                 if (level.keys.isEmpty())
                     return level.keyError;
+                if (Status s = checkWidths(level, row, store.baselineRow(row.id)); !s)
+                    return s;
                 auto st = buildUpdate(level.table, *level.defs, level.keys, *store.baselineRow(row.id), row,
                                       level.tableColumns);
                 if (!st)
@@ -289,9 +297,37 @@ private:
         return exactlyOne(level, *st);
     }
 
+    // No text longer than its column reaches the database: SQLite would keep it and
+    // PostgreSQL refuse it with its own words; both refuse it here with ours. Only the
+    // values written are checked, so a longer text kept from earlier data (SQLite)
+    // stays when another column of its row changes.
+    template <class L>
+    Status checkWidths(const L& level, const Row& row, const Row* original)
+    {
+        for (int i = 0; i < level.widths.size(); ++i) {
+            const int width = level.widths[i];
+            if (width <= 0)
+                continue;
+            const QVariant& now = row.values.value(i);
+            if (!now.isValid() || now.isNull())
+                continue;
+            if (original) {
+                const QVariant& before = original->values.value(i);
+                if (before.isNull() == now.isNull() && before == now)
+                    continue;
+            }
+            const qsizetype length = now.toString().size();
+            if (length > width)
+                return textTooLong((*level.defs)[size_t(i)].name, width, int(length));
+        }
+        return {};
+    }
+
     template <class L>
     Status insertRow(const L& level, RecordStore& store, const Row& row)
     {
+        if (Status s = checkWidths(level, row, nullptr); !s)
+            return s;
         auto st = buildInsert(level.table, *level.defs, row, level.tableColumns);
         if (!st)
             return st.error();
@@ -351,6 +387,13 @@ Status Provider::applyUpdates(RecordSet& set)
             level.defs = &defs;
             const TableInfo info = tableInfo(m_db, table);
             level.tableColumns = info.names;
+            for (const FieldDef& d : defs) {
+                int width = 0;
+                for (const sql::ColumnInfo& col : info.columns)
+                    if (col.kind == sql::ColumnKind::Text && col.name.compare(d.name, Qt::CaseInsensitive) == 0)
+                        width = col.size;
+                level.widths.append(width);
+            }
             Result<QList<int>> k = resolveKeyFields(defs, keys, info.primaryKey, table);
             if (k)
                 level.keys = *k;

@@ -291,11 +291,29 @@ Result<QDateTime> storedToDateTime(const QVariant& stored, const FieldDef& def)
     }
 }
 
+Error textTooLong(const QString& field, int width, int length)
+{
+    return Error(VTEXT("%1 admite como máximo %2 caracteres y el valor escrito tiene %3; no se ha guardado."),
+                 {field, QString::number(width), QString::number(length)});
+}
+
+Status checkTextWidth(const FieldDef& def, const QVariant& value)
+{
+    if (def.kind != FieldKind::String || def.size <= 0 || !value.isValid() || value.isNull())
+        return {};
+    const qsizetype length = value.toString().size();
+    if (length > def.size)
+        return textTooLong(def.name, def.size, int(length));
+    return {};
+}
+
 Result<QVariant> textToStored(const QString& text, const FieldDef& def)
 {
     switch (def.kind) {
     case FieldKind::String:
-        return QVariant(def.size > 0 ? text.left(def.size) : text);
+        if (def.size > 0 && text.size() > def.size)
+            return textTooLong(def.name, def.size, int(text.size()));
+        return QVariant(text);
     case FieldKind::Memo:
         return QVariant(text);
     case FieldKind::Blob:

@@ -43,8 +43,16 @@ Result<double> storedToFloat(const QVariant& stored, const FieldDef& def);
 Result<bool> storedToBoolean(const QVariant& stored, const FieldDef& def);
 Result<QDateTime> storedToDateTime(const QVariant& stored, const FieldDef& def);
 
-// Text written into a field of that kind (AsString := ...).
+// Text written into a field of that kind (AsString := ...). A text longer than the
+// declared width of a text field is refused (textTooLong), never cut: SQLite would
+// keep it whole and PostgreSQL refuse it, and neither is what the user typed.
 Result<QVariant> textToStored(const QString& text, const FieldDef& def);
+
+// A value for a text field of `width` characters that has `length`. The field's name
+// is the first argument, so that a window may put the caption the user knows instead.
+Error textTooLong(const QString& field, int width, int length);
+// The width check alone: Ok for anything but a text longer than a sized text field.
+Status checkTextWidth(const FieldDef& def, const QVariant& value);
 
 // Float as FloatToStr writes it: up to 15 significant digits, the decimal separator
 // of the settings, no exponent for ordinary magnitudes.

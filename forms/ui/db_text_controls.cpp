@@ -32,8 +32,8 @@ void DBTextEdit::showValue()
     const QString text = v.isNull() ? QString() : v.toString();
     if (text != QLineEdit::text())
         setText(text);
-    if (recordset::Field* f = m_link->field(); f && f->size() > 0)
-        setMaxLength(f->size());
+    // No maximum length here: the line edit would cut a pasted text without a word.
+    // The field refuses a text longer than its column and the window says so.
 }
 
 // ---- DBMemo

@@ -1,53 +1,13 @@
 #include "forms/ui/grid_presentation_model.h"
 
+#include "forms/edit_repository.h"
 #include "forms/server_mode_source.h"
 
 #include <QBrush>
 #include <QDateTime>
 #include <QFont>
 
-#include <cmath>
-
 namespace velmora::forms {
-
-QString formatMoney(double value, const QLocale& locale)
-{
-    QString t = locale.toString(std::fabs(value), 'f', 2);
-    if (value < 0 && t != locale.toString(0.0, 'f', 2))
-        t = QLatin1Char('-') + t;
-    return t + QStringLiteral(" €");
-}
-
-QString formatPercent(double value, const QLocale& locale)
-{
-    QString t = locale.toString(value, 'f', 2);
-    // "#0.##": at most two decimals, trailing zeros dropped.
-    const QChar dp = locale.decimalPoint().at(0);
-    if (t.contains(dp)) {
-        while (t.endsWith(QLatin1Char('0')))
-            t.chop(1);
-        if (t.endsWith(dp))
-            t.chop(1);
-    }
-    return t + QStringLiteral(" %");
-}
-
-namespace {
-
-QString trimmedNumber(double v, int decimals, const QLocale& locale)
-{
-    QString t = locale.toString(v, 'f', decimals);
-    const QChar dp = locale.decimalPoint().at(0);
-    if (decimals > 0 && t.contains(dp)) {
-        while (t.endsWith(QLatin1Char('0')))
-            t.chop(1);
-        if (t.endsWith(dp))
-            t.chop(1);
-    }
-    return t;
-}
-
-} // namespace
 
 GridPresentationModel::GridPresentationModel(QObject* parent) : QIdentityProxyModel(parent)
 {
@@ -134,17 +94,14 @@ QString GridPresentationModel::displayText(int section, const QVariant& value) c
     const bool numeric = isNumber && type != QMetaType::QString && type != QMetaType::QDateTime
                          && type != QMetaType::QDate && type != QMetaType::Bool;
     if (numeric) {
-        if (item == QLatin1String("qMoney") || item == QLatin1String("qMoneyTotal"))
-            return formatMoney(d, m_locale);
-        if (item == QLatin1String("qPercent2d"))
-            return formatPercent(d, m_locale);
-        if (item == QLatin1String("qInt"))
-            return m_locale.toString(std::llround(d));
-        if (item == QLatin1String("qCalcMoney"))
-            return trimmedNumber(d, 4, m_locale);
-        if (type == QMetaType::Double || type == QMetaType::Float)
-            return trimmedNumber(d, 6, m_locale);
-        return value.toString();
+        // The shared editor definitions say how a number is shown, in the program's
+        // Spanish format whatever the system's locale, with the configured decimals of
+        // qMoney and qMoneyTotal: the grid and the editor show the same text.
+        const EditRepository& repo = EditRepository::shared();
+        const RepositoryItem* it = repo.item(item);
+        if (!it || !it->numeric())
+            it = type == QMetaType::Double || type == QMetaType::Float ? repo.item(QStringLiteral("qFloat")) : nullptr;
+        return it ? formatNumber(it->number, d) : value.toString();
     }
     if (type == QMetaType::QDateTime) {
         const QDateTime dt = value.toDateTime();

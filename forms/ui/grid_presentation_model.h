@@ -1,6 +1,7 @@
 #pragma once
 // What a list grid shows of its source: captions of the designed columns, values
-// formatted by their repository item (check marks, money, percent, dates), and
+// formatted by their repository item (check marks, money, percent, dates: the
+// program's Spanish formats, never the system locale's), and
 // looked-up text for lookup columns. A pass-through proxy: rows and columns are the
 // source's own, so the view's sections are the source's fields.
 
@@ -8,7 +9,6 @@
 
 #include <QHash>
 #include <QIdentityProxyModel>
-#include <QLocale>
 
 #include <functional>
 
@@ -24,7 +24,6 @@ public:
     // Columns by field; sections of fields without a column show the field name.
     void setColumns(const GridColumns& columns);
     void setLocalize(Localize localize);
-    void setLocale(const QLocale& locale) { m_locale = locale; }
     // Stored value (as text) → shown text, for a lookup column of `fieldName`.
     void setLookup(const QString& fieldName, QHash<QString, QString> texts);
     bool hasLookup(const QString& fieldName) const;
@@ -44,14 +43,9 @@ private:
 
     GridColumns m_columns;
     Localize m_localize;
-    QLocale m_locale;
     QHash<QString, QHash<QString, QString>> m_lookups; // folded field → texts
     mutable QHash<int, int> m_columnOfSection;          // section → index in m_columns
     mutable int m_mappedColumns = -1;
 };
-
-// Number texts of the shared editor items.
-QString formatMoney(double value, const QLocale& locale);   // ",0.00 €;-,0.00 €"
-QString formatPercent(double value, const QLocale& locale); // "#0.## %"
 
 } // namespace velmora::forms

@@ -1,5 +1,7 @@
 #include "forms/ui/lookup_combo_box.h"
 
+#include "data/localization/shown_text.h"
+
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QEvent>
@@ -7,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QToolButton>
 
 namespace velmora::forms {
@@ -75,11 +78,17 @@ DBLookupComboBox::DBLookupComboBox(QWidget* parent) : QWidget(parent), m_link(ne
         }
         m_completer->complete();
         m_completer->popup()->setMinimumHeight(qMin(200, m_completer->popup()->sizeHintForRow(0) * 12));
-        m_completer->popup()->setCurrentIndex(m_model->index(0, 0));
+        // The popup shows the completer's own model: its index, not the source's.
+        m_completer->popup()->setCurrentIndex(m_completer->completionModel()->index(0, 0));
     });
+    // A click on a row. The index is the completer's; the row carries its own key, so
+    // nothing depends on how the list was filtered when the click arrived.
     connect(m_completer, qOverload<const QModelIndex&>(&QCompleter::activated), this,
-            [this](const QModelIndex& index) { (void)choose(index.row()); });
-    connect(m_edit, &QLineEdit::returnPressed, this, [this] { (void)commitText(); });
+            [this](const QModelIndex& index) { (void)writeKey(index.data(Qt::UserRole)); });
+    connect(m_edit, &QLineEdit::returnPressed, this, [this] {
+        if (!popupVisible())
+            (void)commitText();
+    });
 }
 
 void DBLookupComboBox::bind(DataSource* source, const QString& field)
@@ -130,6 +139,7 @@ void DBLookupComboBox::reloadEntries()
     for (const LookupEntry& e : std::as_const(m_entries)) {
         auto* item = new QStandardItem(e.text);
         item->setEditable(false);
+        item->setData(e.key, Qt::UserRole);
         m_model->appendRow(item);
     }
 }
@@ -157,6 +167,13 @@ void DBLookupComboBox::showPopup()
     m_completer->complete(m_edit->rect());
     m_completer->popup()->setMinimumHeight(200);
     m_completer->popup()->setMinimumWidth(qMax(width(), 200));
+    // The stored entry highlighted, so that Enter keeps it.
+    const QVariant key = m_link->value();
+    for (int row = 0; row < m_entries.size(); ++row)
+        if (!key.isNull() && m_entries[row].key.toString() == key.toString()) {
+            m_completer->popup()->setCurrentIndex(m_completer->completionModel()->index(row, 0));
+            break;
+        }
 }
 
 void DBLookupComboBox::hidePopup()
@@ -177,17 +194,31 @@ QStringList DBLookupComboBox::shownEntries() const
     return out;
 }
 
+int DBLookupComboBox::highlightedRow() const
+{
+    if (!popupVisible())
+        return -1;
+    // Unfiltered completion: the completer's rows are the list's rows.
+    const QModelIndex current = m_completer->popup()->currentIndex();
+    return current.isValid() && current.row() < m_entries.size() ? current.row() : -1;
+}
+
 Status DBLookupComboBox::choose(int row)
 {
     if (row < 0 || row >= m_entries.size())
         return {};
     const LookupEntry e = m_entries.at(row);
-    m_dirty = false;
     hidePopup();
+    return writeKey(e.key);
+}
+
+Status DBLookupComboBox::writeKey(const QVariant& key)
+{
+    m_dirty = false;
     Status s;
-    if (m_link->value() != e.key)
-        s = m_link->write(e.key);
-    m_edit->setText(e.text);
+    const QVariant old = m_link->value();
+    if (old.isNull() != key.isNull() || old.toString() != key.toString())
+        s = m_link->write(key);  // a refusal is reported by the link
     showValue();
     return s;
 }
@@ -196,31 +227,69 @@ Status DBLookupComboBox::commitText()
 {
     if (!m_dirty)
         return {};
-    m_dirty = false;
-    const QString typed = m_edit->text();
-    QVariant key;
-    if (!typed.isEmpty()) {
-        key = typed;  // free text when no row has that text
-        if (m_list)
-            for (const LookupEntry& e : lookupEntries(*m_list, m_keyField, m_listField))
-                if (e.text.compare(typed, Qt::CaseInsensitive) == 0) {
-                    key = e.key;
-                    break;
-                }
-    }
+    const QString typed = m_edit->text().trimmed();
     hidePopup();
-    Status s;
-    const QVariant old = m_link->value();
-    if (old.isNull() != key.isNull() || old.toString() != key.toString())
-        s = m_link->write(key);
+    if (typed.isEmpty())
+        return writeKey(QVariant());
+    // The stored value shown unchanged, even one the list lacks (earlier data).
+    if (typed == textForKey(m_link->value()).trimmed()) {
+        m_dirty = false;
+        showValue();
+        return {};
+    }
+    const QList<LookupEntry> all =
+        m_list ? lookupEntries(*m_list, m_keyField, m_listField) : QList<LookupEntry>();
+    for (const LookupEntry& e : all)
+        if (e.text.trimmed().compare(typed, Qt::CaseInsensitive) == 0)
+            return writeKey(e.key);
+    for (const LookupEntry& e : all)
+        if (e.key.toString() == typed)
+            return writeKey(e.key);
+    // Only an entry of the list: the field keeps its value and the user is told.
+    m_dirty = false;
     showValue();
-    return s;
+    const Error refused(VTEXT("«%2» no está en la lista de %1."), {m_link->fieldName(), typed});
+    Q_EMIT m_link->writeFailed(refused);
+    return refused;
 }
 
 bool DBLookupComboBox::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_completer->popup() && event->type() == QEvent::Hide) {
-        clearFilter();
+        // Later: the completer hides its popup before it reports the row it completes,
+        // and rebuilding the list now would leave it a stale index.
+        QTimer::singleShot(0, this, [this] {
+            if (!popupVisible())
+                clearFilter();
+        });
+    } else if ((watched == m_completer->popup() || watched == m_edit) && event->type() == QEvent::ShortcutOverride
+               && popupVisible()) {
+        // The keys that answer the drop-down are its own while it is open: Esc must not
+        // close the window, nor Enter press its default button.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab) {
+            event->accept();
+            return true;
+        }
+    } else if (watched == m_completer->popup() && event->type() == QEvent::KeyPress) {
+        // Enter and Tab take the highlighted row, before the completer or the line edit
+        // (whose Enter would read the typed text) see the key; Esc drops what was typed.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape) {
+            m_dirty = false;
+            hidePopup();
+            showValue();
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab) {
+            const int row = highlightedRow();
+            if (row >= 0)
+                (void)choose(row);
+            else
+                (void)commitText();
+            // Tab goes on to move the focus; Enter ends here (it must not close the window).
+            return key != Qt::Key_Tab;
+        }
     } else if (watched == m_edit) {
         if (event->type() == QEvent::FocusOut && !popupVisible()) {
             (void)commitText();

@@ -2,10 +2,15 @@
 // The data-aware lookup combo (qLookupComboBox): the field holds a key, the control shows
 // the text of that key's row in a list record set (a query, or the in-memory cache of an
 // XML lookup). The drop-down has no header. Typing filters the list: the rows whose list
-// column contains the typed text, without regard to case, the first of them focused;
-// closing the drop-down clears the filter. Free text is allowed (edit-list style): a
-// text that names no row is written as it is. Choosing a row writes its key at once, and
-// so does leaving the control.
+// column contains the typed text, without regard to case, the first of them highlighted;
+// closing the drop-down clears the filter.
+//
+// The field only ever receives the key of a row of the list, or nothing: Enter or Tab
+// with the drop-down open writes the highlighted row's key, a click the clicked row's;
+// leaving the control (or Enter with the drop-down closed) writes the key of the row
+// whose text (or key) is the typed text, clears the field for an empty text, and for
+// any other text keeps the stored value and reports the refusal (writeFailed). Esc with
+// the drop-down open drops what was typed; the window around never sees that Esc.
 
 #include "data/recordset/record_set.h"
 #include "forms/ui/db_field_link.h"
@@ -61,6 +66,8 @@ public:
     bool popupVisible() const;
     // The texts the drop-down offers now (after the filter).
     QStringList shownEntries() const;
+    // The drop-down row highlighted now (the one Enter takes), -1 for none.
+    int highlightedRow() const;
     // Chooses the drop-down row `row` (writes its key).
     Status choose(int row);
     // Accepts the typed text (leaving the control, Enter, Tab).
@@ -76,6 +83,7 @@ private:
     void showValue();
     void reloadEntries();
     void clearFilter();
+    Status writeKey(const QVariant& key);
     QList<LookupEntry> m_entries;
     QString m_filter;
 

@@ -178,24 +178,31 @@ void applyMainConfig(QWidget* window, const std::function<QString(const QString&
             applier.apply(child);
 }
 
+void applyMainWindowConfig(DataModuleMain& dm)
+{
+    Configuration& cfg = dm.QueryConfiguracion();
+    if (!cfg.isOpen())
+        return;
+    auto decimals = [&](const char* column) -> std::optional<int> {
+        const QString name = QString::fromLatin1(column);
+        if (!cfg.has(name) || cfg.value(name).isNull() || cfg.text(name).trimmed().isEmpty())
+            return std::nullopt;
+        return cfg.integer(name, 2);
+    };
+    EditRepository& repo = EditRepository::shared();
+    if (auto d = decimals("DecimalesMoneda"))
+        repo.setMoneyDecimals(QStringLiteral("qMoney"), *d);
+    if (auto d = decimals("DecimalesTotalMoneda"))
+        repo.setMoneyDecimals(QStringLiteral("qMoneyTotal"), *d);
+}
+
 void SetMainConfig(DataModuleMain& dm, QWidget* window, bool /*all: passed on, no effect*/)
 {
     auto translate = [&dm](const QString& s) { return dm.qLocalize(s); };
     setUiTranslator(translate);
     Configuration& cfg = dm.QueryConfiguracion();
-    if (window && window->objectName() == QLatin1String("FormMain") && cfg.isOpen()) {
-        auto decimals = [&](const char* column) -> std::optional<int> {
-            const QString name = QString::fromLatin1(column);
-            if (!cfg.has(name) || cfg.value(name).isNull() || cfg.text(name).trimmed().isEmpty())
-                return std::nullopt;
-            return cfg.integer(name, 2);
-        };
-        EditRepository& repo = EditRepository::shared();
-        if (auto d = decimals("DecimalesMoneda"))
-            repo.setMoneyDecimals(QStringLiteral("qMoney"), *d);
-        if (auto d = decimals("DecimalesTotalMoneda"))
-            repo.setMoneyDecimals(QStringLiteral("qMoneyTotal"), *d);
-    }
+    if (window && window->objectName() == QLatin1String("FormMain"))
+        applyMainWindowConfig(dm);
     if (cfg.isOpen())
         setMailTexts(cfg.text(QStringLiteral("EmailAsunto")), cfg.text(QStringLiteral("EmailCuerpo")));
     applyMainConfig(window, translate, CaptionLabels::fromConfiguration(cfg));

@@ -8,7 +8,7 @@
 //
 // Applied to the main window ("FormMain"), it also gives the money editors the
 // configured decimals (DecimalesMoneda for qMoney, DecimalesTotalMoneda for
-// qMoneyTotal; an empty value keeps two).
+// qMoneyTotal; an empty value keeps what they have, two at first).
 //
 // A widget keeps its untranslated Spanish caption in a property the first time it is
 // translated, so that applying the configuration again (after a language change)
@@ -43,6 +43,13 @@ void setUiTranslator(std::function<QString(const QString&)> translate);
 QString uiText(const QString& spanish);
 
 void SetMainConfig(DataModuleMain& dm, QWidget* window, bool all = false);
+
+// The part of SetMainConfig that only the main window runs: the configured currency
+// decimals given to qMoney (DecimalesMoneda) and qMoneyTotal (DecimalesTotalMoneda),
+// which every money editor, grid column and delegate reads when it shows or reads a
+// value. The main window translates its own captions, so it runs this part alone, at
+// start and after the settings change.
+void applyMainWindowConfig(DataModuleMain& dm);
 
 // The same with the parts given directly (tests, windows without a data module).
 void applyMainConfig(QWidget* window, const std::function<QString(const QString&)>& translate,

@@ -4,6 +4,7 @@
 #include "data/localization/shown_text.h"
 #include "forms/grid_layout_store.h"
 #include "forms/set_enable_list.h"
+#include "forms/ui/db_field_link.h"
 #include "forms/ui/layout_control.h"
 #include "forms/ui/list_messages.h"
 #include "forms/ui/main_config.h"
@@ -180,6 +181,7 @@ void TQDBForm::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     m_dm.busy().qShowAnimate(true);
+    watchFieldErrors();
     SetGridLayout(this, false);
     restoreLayoutFile();
     if (dxLayoutControl->isVisibleTo(this)) {
@@ -194,6 +196,37 @@ void TQDBForm::showEvent(QShowEvent* event)
         screenWidth = screen()->availableGeometry().width();
     if (screenWidth > 0 && screenWidth < width())
         setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TQDBForm::watchFieldErrors()
+{
+    for (FieldDataLink* link : findChildren<FieldDataLink*>(QStringLiteral("DataBinding"))) {
+        // A list window owns its editor: each window reports its own controls only.
+        QObject* owner = link->parent();
+        while (owner && !qobject_cast<TQDBForm*>(owner))
+            owner = owner->parent();
+        if (owner == this)
+            connect(link, &FieldDataLink::writeFailed, this, &TQDBForm::reportFieldError, Qt::UniqueConnection);
+    }
+}
+
+void TQDBForm::reportFieldError(const Error& error)
+{
+    Error shown = error;
+    // The column's name is what the core knows; the user knows the caption beside it.
+    if (auto* link = qobject_cast<FieldDataLink*>(sender());
+        link && !shown.args.isEmpty() && shown.args[0].compare(link->fieldName(), Qt::CaseInsensitive) == 0) {
+        for (QObject* o = link->parent(); o && o != this; o = o->parent())
+            if (auto* item = qobject_cast<LayoutItem*>(o)) {
+                QString caption = item->caption().trimmed();
+                if (caption.endsWith(QLatin1Char(':')))
+                    caption.chop(1);
+                if (!caption.isEmpty())
+                    shown.args[0] = caption;
+                break;
+            }
+    }
+    showErrorMessage(m_dm, this, shown);
 }
 
 void TQDBForm::notifyOwner(const QString& event)

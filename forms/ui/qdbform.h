@@ -89,8 +89,13 @@ protected:
     // Closing steps; the list window overrides the query but keeps these.
     void runClosingSteps(int result);
     void notifyOwner(const QString& event);
+    // Every data control of the window reports a value its field refused (a text too
+    // long for its column, an entry not in a lookup's list, a number that does not
+    // read) in a message box that names the field by its caption.
+    void watchFieldErrors();
 
 private:
+    void reportFieldError(const velmora::Error& error);
     void customizeLayout();
     void restoreLayoutFile();
 

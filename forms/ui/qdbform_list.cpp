@@ -537,6 +537,9 @@ void TQDBFormList::finishApply(bool extendSearch)
         reportError(out.error);
         return;
     }
+    if (!out.renumberedFrom.isEmpty())
+        showMessage(dataModule(), this, MessageKind::Information, VTEXT("El código %1 ya existía; se ha guardado como %2."),
+                    {out.renumberedFrom, out.key});
     const QVariantList key = keyOfCurrentRecord();
     const QString gridSql = cxGrid1ServerModeDataSource->SQL();
     if (extendSearch && gridSql != m_controller->sSQL) {
@@ -592,7 +595,7 @@ void TQDBFormList::Eliminar()
     qSetEnable(pFormEdit, names, false);
     const int result = runEditor();
     qSetEnable(pFormEdit, names, true);
-    if (result != QDialog::Accepted)
+    if (result != QDialog::Accepted || !confirmDeletingReferenced())
         return;
     ApplyOutcome out = m_controller->applyDelete();
     if (out.failure == ApplyFailure::Post) {
@@ -606,6 +609,35 @@ void TQDBFormList::Eliminar()
     if (Status s = cxGrid1ServerModeTableView1->refreshKeepingFocus(); !s.ok())
         reportError(s.error());
     updateActions();
+}
+
+bool TQDBFormList::confirmDeletingReferenced()
+{
+    auto documents = m_controller->referringDocuments();
+    if (!documents) {
+        reportError(documents.error());
+        return false;
+    }
+    if (*documents == 0)
+        return true;
+    // Named by the record itself, which reads right in every language.
+    recordset::RecordSet& cds = m_controller->ClientDataSetMaster();
+    const recordset::Field* keyField = cds.findField(m_controller->sClave);
+    const recordset::Field* nameField = cds.findField(QStringLiteral("Nombre"));
+    const QString key = keyField ? keyField->asString() : QString();
+    const QString name = nameField ? nameField->asString().trimmed() : QString();
+    const QString record = name.isEmpty() ? key : name + QStringLiteral(" (") + key + QLatin1Char(')');
+    const auto answer =
+        *documents == 1
+            ? showMessage(dataModule(), this, MessageKind::Confirmation,
+                          VTEXT("Un documento hace referencia a %1. El documento conserva su propia copia de los "
+                                "datos y no cambiará. ¿Desea eliminarlo de todas formas?"),
+                          {record}, QMessageBox::Yes | QMessageBox::No)
+            : showMessage(dataModule(), this, MessageKind::Confirmation,
+                          VTEXT("%1 documentos hacen referencia a %2. Los documentos conservan su propia copia de "
+                                "los datos y no cambiarán. ¿Desea eliminarlo de todas formas?"),
+                          {QString::number(*documents), record}, QMessageBox::Yes | QMessageBox::No);
+    return answer == QMessageBox::Yes;
 }
 
 void TQDBFormList::Copiar()

@@ -138,6 +138,8 @@ private:
     void prepareEditor(const QString& caption, bool withSerie);
     int runEditor();
     void finishApply(bool extendSearch);
+    // Eliminar: a record that documents name is deleted only after a second yes.
+    bool confirmDeletingReferenced();
     void refocus(const QString& key);
     void reportError(const Error& error);
     QVariantList keyOfCurrentRecord() const;

@@ -205,8 +205,13 @@ void LookupDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
         model->setData(index, QVariant(), Qt::EditRole);
         return;
     }
-    const int at = combo->findText(typed, Qt::MatchFixedString);
-    model->setData(index, at >= 0 ? combo->itemData(at) : QVariant(typed), Qt::EditRole);
+    // Only a row of the list: its text, or its key, typed; any other text leaves the
+    // cell as it was rather than storing a key no row has.
+    int at = combo->findText(typed, Qt::MatchFixedString);
+    if (at < 0)
+        at = combo->findData(typed);
+    if (at >= 0)
+        model->setData(index, combo->itemData(at), Qt::EditRole);
 }
 
 QAbstractItemDelegate* repositoryDelegateFor(const GridColumn& column, QObject* parent)

@@ -45,7 +45,7 @@ private:
 };
 
 // Lookup columns: the cell holds a key and shows the list column of its row; the editor
-// offers the list's rows and writes the chosen key (free text is kept as typed).
+// offers the list's rows and writes the chosen key (a text no row has is not written).
 class LookupDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

@@ -20,6 +20,11 @@
 #include "data/services/spell_checker.h"
 #include "app/ui/mdi_area.h"
 #include "tests/app/ui_test_support.h"
+#include "forms/edit_repository.h"
+#include "forms/ui/db_number_edit.h"
+#include "forms/ui/qdbform_list.h"
+#include "forms/ui/server_mode_grid_view.h"
+#include "tests/forms/lists/list_company.h"
 
 #include <gtest/gtest.h>
 
@@ -467,4 +472,56 @@ TEST(AccessoryWindows, CalendarCopiesTheShortDateAndCalculatorTakesKeys)
     QTest::keyClick(&calc, Qt::Key_Return);
     EXPECT_EQ(calc.display(), QStringLiteral("36"));
     EXPECT_EQ(calc.minimumSize(), calc.maximumSize()); // fixed size
+}
+
+TEST(MainWindowConfiguration, ConfiguredMoneyDecimalsReachTheProductEditorAndGridWhateverTheLocale)
+{
+    app();
+    // A system without the Spanish locale (LANG=C.UTF-8).
+    const QLocale systemLocale;
+    QLocale::setDefault(QLocale::c());
+    test::ListCompany company;
+    ASSERT_TRUE(company.ok);
+    company.exec(QStringLiteral("UPDATE configuracion SET DecimalesMoneda = 3"));
+    ASSERT_TRUE(company.dm.QueryConfiguracion().open(company.db()).ok());
+    MainWindow w(company.dm);
+    w.show();
+    w.applyConfiguration();  // what start-up does once the main window stands
+
+    QString typedShown, reopenedShown;
+    forms::TQDBFormList::setEditorRunner([&](forms::TQDBForm& editor) {
+        editor.show();
+        auto* precio = editor.findChild<forms::DBNumberEdit*>(QStringLiteral("DBEditPrecio"));
+        EXPECT_NE(precio, nullptr);
+        if (!precio)
+            return int(QDialog::Rejected);
+        if (editor.modeCode() == 1) {
+            precio->setFocus();
+            QTest::keyClicks(precio, QStringLiteral("649,125"));
+            EXPECT_TRUE(precio->commit().ok());
+            precio->clearFocus();
+            typedShown = precio->text();
+        } else {
+            reopenedShown = precio->text();
+        }
+        editor.hide();
+        return int(QDialog::Accepted);
+    });
+    w.action(QStringLiteral("ActionListProductos"))->trigger();
+    ASSERT_NE(w.mdiArea()->currentSubWindow(), nullptr);
+    auto* list = qobject_cast<forms::TQDBFormList*>(w.mdiArea()->currentSubWindow()->widget());
+    ASSERT_NE(list, nullptr);
+    list->DataSetInsert1->trigger();
+
+    EXPECT_EQ(company.count(QStringLiteral("SELECT COUNT(*) FROM PRODUCTOS WHERE Precio = 649.125")), 1);
+    EXPECT_EQ(typedShown.toStdString(), "649,125 €");
+    forms::ServerModeGridView* grid = list->cxGrid1ServerModeTableView1;
+    const int precioColumn = list->cxGrid1ServerModeDataSource->fieldIndex(QStringLiteral("Precio"));
+    EXPECT_EQ(grid->model()->index(grid->focusedRow(), precioColumn).data().toString().toStdString(), "649,125 €");
+    list->DataSetEdit1->trigger();
+    EXPECT_EQ(reopenedShown.toStdString(), "649,125 €");
+
+    forms::TQDBFormList::setEditorRunner({});
+    forms::EditRepository::shared().setMoneyDecimals(QStringLiteral("qMoney"), 2);
+    QLocale::setDefault(systemLocale);
 }

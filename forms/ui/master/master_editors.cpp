@@ -1,5 +1,6 @@
 #include "forms/ui/master/master_editors.h"
 
+#include "data/banking/tax_id.h"
 #include "data/data_module.h"
 #include "data/localization/shown_text.h"
 #include "forms/list_party_account.h"
@@ -138,7 +139,27 @@ PartyEditor::PartyEditor(DataModuleMain& dm, bool customer, QWidget* parent)
     addText(general, key, VTEXT("Código:"));
     addText(general, QStringLiteral("Nombre"), VTEXT("Nombre:"));
     addText(general, QStringLiteral("NombreComercial"), VTEXT("Nombre Co.:"))->setToolTip(VTEXT("Nombre comercial"));
-    addText(general, QStringLiteral("NIF"), VTEXT("NIF:"));
+    // The tax identifier with its validity mark (NIF, NIE or CIF check character); the
+    // mark only informs: a foreign identifier is kept as typed.
+    auto* nifRow = new QWidget;
+    nifRow->setObjectName(QStringLiteral("PanelNIF"));
+    auto* nifBox = new QHBoxLayout(nifRow);
+    nifBox->setContentsMargins(0, 0, 0, 0);
+    EditNIF = new DBTextEdit(nifRow);
+    EditNIF->setObjectName(QStringLiteral("DBEditNIF"));
+    EditNIF->bind(DataSourceMaster, QStringLiteral("NIF"));
+    LabelNIFValido = new QLabel(QStringLiteral("✔"), nifRow);
+    LabelNIFValido->setObjectName(QStringLiteral("LabelNIFValido"));
+    LabelNIFValido->setStyleSheet(QStringLiteral("color: green"));
+    LabelNIFValido->setVisible(false);
+    // The edit keeps its width whether the mark shows or not.
+    QSizePolicy markPolicy = LabelNIFValido->sizePolicy();
+    markPolicy.setRetainSizeWhenHidden(true);
+    LabelNIFValido->setSizePolicy(markPolicy);
+    nifBox->addWidget(EditNIF, 1);
+    nifBox->addWidget(LabelNIFValido);
+    lc->addItem(general, QStringLiteral("LayoutItemNIF"), nifRow, VTEXT("NIF:"));
+    connect(EditNIF, &QLineEdit::textChanged, this, &PartyEditor::updateNifMark);
     addText(general, QStringLiteral("Direccion"), VTEXT("Dirección:"));
     addText(general, QStringLiteral("CodigoPostal"), VTEXT("CP:"));
     addText(general, QStringLiteral("Ciudad"), VTEXT("Ciudad:"));
@@ -263,9 +284,12 @@ void PartyEditor::showEvent(QShowEvent* event)
     if (recordset::Field* f = fieldOf(DataSourceMaster, QStringLiteral("Pais")))
         countryChosen(f->asString());
     updateMark();
+    updateNifMark();
 }
 
 void PartyEditor::updateMark() { LabelIBANValido->setVisible(accountMarkShown(EditNumeroCuenta->text())); }
+
+void PartyEditor::updateNifMark() { LabelNIFValido->setVisible(qValidateNIF(EditNIF->text())); }
 
 void PartyEditor::validateAccount()
 {

@@ -42,6 +42,8 @@ public:
 
     QLabel* LabelIBANValido = nullptr;  // the validity mark
     DBTextEdit* EditNumeroCuenta = nullptr;
+    QLabel* LabelNIFValido = nullptr;   // shown beside a valid NIF, NIE or CIF
+    DBTextEdit* EditNIF = nullptr;
     DBComboBox* ComboPais = nullptr;
     DBComboBox* ComboProvincia = nullptr;
 
@@ -55,6 +57,7 @@ protected:
 
 private:
     void updateMark();
+    void updateNifMark();
     void reloadCountries();
     void reloadProvinces();
     bool m_customer;

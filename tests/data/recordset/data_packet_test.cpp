@@ -61,7 +61,7 @@ TEST(DataPacket, EveryKindSurvivesARoundTrip)
     ASSERT_OK(rs.createDataSet());
     rs.findField(QStringLiteral("Contador"))->setReadOnly(false);
     const QString awkward = QStringLiteral("L'Ametlla \"del\" <Mar> & Cía\nlínea 2\ttab 😀");
-    fill(rs, {awkward, awkward, -2147483647, qlonglong(9007199254740993LL), 5, 0.1 + 0.2, 1234.5678, true,
+    fill(rs, {awkward.left(30), awkward, -2147483647, qlonglong(9007199254740993LL), 5, 0.1 + 0.2, 1234.5678, true,
               QDateTime(QDate(1999, 12, 31), QTime(0, 0)), QDateTime(QDate(1899, 12, 30), QTime(23, 59, 58, 120)),
               QDateTime(QDate(2024, 2, 29), QTime(13, 45, 1, 7)), QByteArray("\x00\x01\xff", 3), QStringLiteral("r")});
     fill(rs, {QStringLiteral("solo texto"), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),

@@ -270,3 +270,36 @@ TEST_F(ProviderStorage, CopyOfADocumentIsStoredWithNewLineKeys)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DOCS_DATOS WHERE ID_DOCS = '24F00002'")).toInt(), 2);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DOCS_DATOS")).toInt(), 4);
 }
+
+TEST_F(ProviderStorage, ATextLongerThanItsColumnIsRefusedOnEveryBackend)
+{
+    // A record set that does not know the widths (built by hand, as a script may): the
+    // provider measures against the table, so SQLite does not keep what PostgreSQL
+    // would refuse, and neither stores a cut value.
+    RecordSet rs;
+    ASSERT_OK(rs.setFieldDefs({FieldDef::make(QStringLiteral("ID_DOCS"), FieldKind::String),
+                               FieldDef::make(QStringLiteral("Nombre"), FieldKind::String)}));
+    ASSERT_OK(rs.createDataSet());
+    ASSERT_OK(rs.append());
+    ASSERT_OK(rs.findField(QStringLiteral("ID_DOCS"))->setAsString(QStringLiteral("24F00009")));
+    ASSERT_OK(rs.findField(QStringLiteral("Nombre"))->setAsString(QString(51, QLatin1Char('x'))));
+    ASSERT_OK(rs.post());
+    Provider provider(*m_db, QStringLiteral("DOCS"));
+    Status s = provider.applyUpdates(rs);
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error().args, (QStringList{QStringLiteral("Nombre"), QStringLiteral("50"), QStringLiteral("51")}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DOCS")).toInt(), 0);
+
+    // Exactly the width is stored; an update is measured the same way.
+    ASSERT_OK(rs.edit());
+    ASSERT_OK(rs.findField(QStringLiteral("Nombre"))->setAsString(QString(50, QLatin1Char('y'))));
+    ASSERT_OK(rs.post());
+    ASSERT_OK(provider.applyUpdates(rs));
+    ASSERT_OK(rs.edit());
+    ASSERT_OK(rs.findField(QStringLiteral("ID_DOCS"))->setAsString(QStringLiteral("24F000090000X")));
+    ASSERT_OK(rs.post());
+    s = provider.applyUpdates(rs);
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error().args.value(0), QStringLiteral("ID_DOCS"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ID_DOCS FROM DOCS")).toString(), QStringLiteral("24F00009"));
+}

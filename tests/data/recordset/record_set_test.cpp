@@ -94,8 +94,16 @@ TEST(RecordSet, EditInsertPostCancelAndDelete)
 
     ASSERT_OK(rs.edit());
     EXPECT_EQ(rs.state(), DataSetState::Edit);
-    ASSERT_OK(nombre->setAsString(QStringLiteral("Nombre demasiado largo")));
-    EXPECT_EQ(nombre->asString(), QStringLiteral("Nombre dem")) << "a string field keeps its size";
+    // A text longer than the field is refused whole, by every way of writing it.
+    for (const QVariant& tooLong : {QVariant(QStringLiteral("Nombre demasiado largo")), QVariant(12345678901.5)}) {
+        Status s = nombre->setValue(tooLong);
+        ASSERT_FALSE(s.ok()) << tooLong.toString().toStdString();
+        EXPECT_EQ(s.error().args.value(0), QStringLiteral("Nombre")) << "the message names the field";
+        EXPECT_EQ(s.error().args.value(1), QStringLiteral("10"));
+    }
+    EXPECT_FALSE(nombre->setAsString(QStringLiteral("Nombre demasiado largo")).ok());
+    EXPECT_EQ(nombre->asString(), QStringLiteral("Cliente A")) << "the field keeps what it had";
+    ASSERT_OK(nombre->setAsString(QStringLiteral("Nombre 10c")));
     rs.cancel();
     EXPECT_EQ(nombre->asString(), QStringLiteral("Cliente A"));
 

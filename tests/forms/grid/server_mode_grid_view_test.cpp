@@ -92,7 +92,7 @@ TEST_F(GridViewTest, ShowsDesignedColumnsAndSortsInTheDatabaseKeepingTheFocusedR
     EXPECT_EQ(m_view.model()->headerData(codeSection, Qt::Horizontal).toString(), QStringLiteral("Código"));
     EXPECT_TRUE(m_view.isColumnHidden(m_source.fieldIndex(QStringLiteral("ConRE"))));
     EXPECT_EQ(m_view.model()->index(2, m_source.fieldIndex(QStringLiteral("Precio"))).data().toString(),
-              formatMoney(2.5, QLocale()));
+              QStringLiteral("2,50 €"));
 
     ASSERT_TRUE(m_view.focusRow(10));
     EXPECT_EQ(m_view.currentValue(QStringLiteral("Nombre")).toString(), QStringLiteral("Cliente 489"));

@@ -6,6 +6,9 @@
 #include "forms/ui/list_messages.h"
 #include "forms/ui/server_mode_grid_view.h"
 #include "forms/ui/db_text_controls.h"
+#include "forms/ui/lookup_combo_box.h"
+#include "forms/ui/register_forms.h"
+#include "data/services/class_registry.h"
 #include "forms/server_mode_source.h"
 #include "data/recordset/field.h"
 #include "reports/report_service.h"
@@ -62,6 +65,21 @@ protected:
         setMessageHook({});
         TQDBFormList::setEditorRunner({});
         setListWindowServices({});
+    }
+
+    // As the program opens it: the class registered under its name, made and shown.
+    std::unique_ptr<TQDBFormList> openRegistered(const QString& className)
+    {
+        registerFormWindows(company.dm);
+        ClassFactory make = FindAnyClass(className);
+        EXPECT_TRUE(bool(make)) << className.toStdString();
+        std::unique_ptr<TQDBFormList> list(make ? qobject_cast<TQDBFormList*>(make(nullptr)) : nullptr);
+        EXPECT_NE(list, nullptr) << className.toStdString();
+        if (list) {
+            list->show();
+            QApplication::processEvents();
+        }
+        return list;
     }
 
     template <class List>
@@ -131,6 +149,8 @@ TEST_F(ListWindows, KeyTakenWhileTheEditorIsOpenIsRenumbered)
     EXPECT_EQ(company.count(u"SELECT COUNT(*) FROM CLIENTES WHERE ID_CLIENTES = '009' AND Nombre = :N"_s,
                             {{u"N"_s, u"Mío"_s}}),
               1);
+    // Never silently: the user is told the code the record was stored under.
+    EXPECT_EQ(messages.join(u"|"_s).toStdString(), "El código 008 ya existía; se ha guardado como 009.");
     EXPECT_EQ(company.count(u"SELECT COUNT(*) FROM CLIENTES WHERE ID_CLIENTES = '008' AND Nombre = 'Otra ventana'"_s), 1);
     EXPECT_EQ(list->cxGrid1ServerModeTableView1->currentValue(u"ID_CLIENTES"_s).toString().toStdString(),
               "009");
@@ -395,6 +415,134 @@ TEST_F(ListWindows, PrintListPreviewsTheFilteredSortedGridPageByPage)
     }
     EXPECT_EQ(printed, expected);
     EXPECT_TRUE(pages[0].contains(u"Nombre: \"7\""_s)) << pages[0].left(600).toStdString();
+}
+
+TEST_F(ListWindows, PaymentMethodLookupStoresTheHighlightedKeyAndNothingElse)
+{
+    company.exec(u"INSERT INTO CLIENTES (ID_CLIENTES, Nombre) VALUES ('001', 'Uno')"_s);
+    auto list = openRegistered(u"TQDBFormListClientes"_s);
+    ASSERT_NE(list, nullptr);
+    QStringList stored;
+    TQDBFormList::setEditorRunner([&](TQDBForm& editor) {
+        editor.show();
+        QApplication::processEvents();
+        auto* lookup = editor.findChild<DBLookupComboBox*>(u"DBLookupID_FORMAS_PAGO"_s);
+        EXPECT_NE(lookup, nullptr);
+        if (!lookup)
+            return int(QDialog::Rejected);
+        // Typed and taken with Enter from the drop-down: the highlighted row, then the
+        // one the arrow moves to, then a text that equals an entry but for its case.
+        struct Step {
+            QString typed;
+            int downs;
+        };
+        for (const Step& step : {Step{u"Trans"_s, 0}, Step{u"Trans"_s, 1}, Step{u"contado"_s, 0}}) {
+            lookup->lineEdit()->clear();
+            QTest::keyClicks(lookup->lineEdit(), step.typed);
+            QWidget* popup = QApplication::activePopupWidget();
+            EXPECT_NE(popup, nullptr) << step.typed.toStdString();
+            if (!popup)
+                continue;
+            for (int i = 0; i < step.downs; ++i)
+                QTest::keyClick(popup, Qt::Key_Down);
+            QTest::keyClick(popup, Qt::Key_Return);
+            QApplication::processEvents();
+            stored << value(editor, u"ID_FORMAS_PAGO"_s) + u"="_s + lookup->text();
+        }
+        // Esc in the drop-down drops what was typed and leaves the window open.
+        lookup->lineEdit()->clear();
+        QTest::keyClicks(lookup->lineEdit(), u"Tarj"_s);
+        if (QWidget* popup = QApplication::activePopupWidget())
+            QTest::keyClick(popup, Qt::Key_Escape);
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_TRUE(lookup->commitText().ok());
+        stored << value(editor, u"ID_FORMAS_PAGO"_s) + u"="_s + lookup->text();
+        // A text that names no entry is refused, with the field's caption; the field
+        // keeps its key. Leaving it empty clears the field.
+        lookup->lineEdit()->clear();
+        QTest::keyClicks(lookup->lineEdit(), u"Co"_s);
+        lookup->hidePopup();
+        EXPECT_FALSE(lookup->commitText().ok());
+        stored << value(editor, u"ID_FORMAS_PAGO"_s) + u"="_s + lookup->text();
+        lookup->lineEdit()->clear();
+        Q_EMIT lookup->lineEdit()->textEdited(QString());
+        EXPECT_TRUE(lookup->commitText().ok());
+        stored << value(editor, u"ID_FORMAS_PAGO"_s);
+        lookup->typeText(u"Bizum"_s);
+        lookup->hidePopup();
+        EXPECT_TRUE(lookup->commitText().ok());
+        editor.hide();
+        return int(QDialog::Accepted);
+    });
+    list->DataSetEdit1->trigger();
+    EXPECT_EQ(stored.join(u"|"_s).toStdString(),
+              "02=Transferencia bancaria|03=Transferencia a 30 días|01=Contado|01=Contado|01=Contado|");
+    EXPECT_EQ(messages.join(u"|"_s).toStdString(), "«Co» no está en la lista de Forma de pago.");
+    EXPECT_EQ(company.count(u"SELECT COUNT(*) FROM CLIENTES WHERE ID_FORMAS_PAGO = '12'"_s), 1);
+}
+
+TEST_F(ListWindows, DeletingWhatDocumentsNameAsksAgainSayingHowMany)
+{
+    company.exec(u"INSERT INTO CLIENTES (ID_CLIENTES, Nombre) VALUES ('001', 'Uno')"_s);
+    company.exec(u"INSERT INTO INGRESOS (ID_INGRESOS, ID_CLIENTES, Nombre) VALUES ('26FA00001', '001', 'Uno')"_s);
+    company.exec(u"INSERT INTO INGRESOS (ID_INGRESOS, ID_CLIENTES, Nombre) VALUES ('26FA00002', '001', 'Uno')"_s);
+    company.exec(u"INSERT INTO PRESUPUESTOS (ID_PRESUPUESTOS, ID_CLIENTES) VALUES ('26P00001', '001')"_s);
+    company.exec(u"INSERT INTO PRODUCTOS (ID_PRODUCTOS, Nombre) VALUES ('P1', 'Tornillo')"_s);
+    for (int line = 1; line <= 2; ++line)  // two lines of one invoice: one document
+        company.exec(u"INSERT INTO INGRESOS_DATOS (ID_INGRESOS, Posicion, ID_PRODUCTOS) VALUES ('26FA00001', :P, 'P1')"_s,
+                     {{u"P"_s, line}});
+    TQDBFormList::setEditorRunner([](TQDBForm&) { return int(QDialog::Accepted); });
+
+    struct Case {
+        QString listClass, table, key, question;
+    };
+    const Case cases[] = {
+        {u"TQDBFormListClientes"_s, u"CLIENTES"_s, u"ID_CLIENTES"_s,
+         u"3 documentos hacen referencia a Uno (001). Los documentos conservan su propia copia de los datos y no "_s
+         u"cambiarán. ¿Desea eliminarlo de todas formas?"_s},
+        {u"TQDBFormListProductos"_s, u"PRODUCTOS"_s, u"ID_PRODUCTOS"_s,
+         u"Un documento hace referencia a Tornillo (P1). El documento conserva su propia copia de los datos y no "_s
+         u"cambiará. ¿Desea eliminarlo de todas formas?"_s},
+    };
+    for (const Case& c : cases) {
+        auto list = openRegistered(c.listClass);
+        ASSERT_NE(list, nullptr);
+        const QString remaining = u"SELECT COUNT(*) FROM "_s + c.table;
+        for (auto reply : {QMessageBox::No, QMessageBox::Yes}) {
+            messages.clear();
+            answer = reply;
+            list->DataSetDelete1->trigger();
+            EXPECT_EQ(messages.join(u"|"_s).toStdString(), c.question.toStdString()) << c.table.toStdString();
+            EXPECT_EQ(company.count(remaining), reply == QMessageBox::Yes ? 0 : 1) << c.table.toStdString();
+        }
+    }
+    // The documents keep their own copy and stay.
+    EXPECT_EQ(company.count(u"SELECT COUNT(*) FROM INGRESOS"_s), 2);
+    EXPECT_EQ(company.count(u"SELECT COUNT(*) FROM INGRESOS_DATOS"_s), 2);
+}
+
+TEST_F(ListWindows, NifShowsAValidityMarkAndIsNeverRefused)
+{
+    company.exec(u"INSERT INTO PROVEEDORES (ID_PROVEEDORES, Nombre) VALUES ('0001', 'Uno')"_s);
+    auto list = openRegistered(u"TQDBFormListProveedores"_s);
+    ASSERT_NE(list, nullptr);
+    QList<bool> marks;
+    TQDBFormList::setEditorRunner([&](TQDBForm& form) {
+        auto& editor = static_cast<PartyEditor&>(form);
+        editor.show();
+        QApplication::processEvents();
+        for (const QString& nif : {u"b-1234567.4"_s, u"ESX1234567L"_s, u"B12345678"_s, u"FR40303265045"_s}) {
+            editor.EditNIF->setText(nif);
+            Q_EMIT editor.EditNIF->textEdited(nif);
+            marks << editor.LabelNIFValido->isVisible();
+        }
+        editor.hide();
+        return int(QDialog::Accepted);
+    });
+    list->DataSetEdit1->trigger();
+    EXPECT_EQ(marks, (QList<bool>{true, true, false, false}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(company.count(u"SELECT COUNT(*) FROM PROVEEDORES WHERE NIF = 'FR40303265045'"_s), 1);
 }
 
 } // namespace
