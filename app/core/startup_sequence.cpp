@@ -42,22 +42,28 @@ Status StartupSequence::readCfgIni()
         if (Status s = writeDefaultCfgIni(m_env.currentDir); !s)
             return s;
     }
-    IniFile cfg = IniFile::load(cfgPath);
+    m_cfg = IniFile::load(cfgPath);
+    const IniFile& cfg = m_cfg;
     m_dm.sPath = cfg.value(QStringLiteral("Directory"), QStringLiteral("Path"));
     m_dm.sPath.replace(QLatin1Char('\\'), QLatin1Char('/'));
     while (m_dm.sPath.size() > 1 && m_dm.sPath.endsWith(QLatin1Char('/')))
         m_dm.sPath.chop(1);
     if (m_dm.sPath.isEmpty()) {
+        // Written back once the company's file is there (recordDataFolder), so that a
+        // first start that fails before is still a first start next time.
         m_dm.sPath = QDir::cleanPath(QFileInfo(m_env.currentDir).absoluteFilePath());
-        cfg.setValue(QStringLiteral("Directory"), QStringLiteral("Path"), m_dm.sPath);
-        if (Status s = cfg.save(); !s)
-            return s;
         m_dm.bFirstTime = true;
     }
     m_connectionString = cfg.value(QStringLiteral("Server"), QStringLiteral("ConnectionString"));
     m_idiom = cfg.value(QStringLiteral("Server"), QStringLiteral("Idiom"), QStringLiteral("Español"));
     m_look = cfg.value(QStringLiteral("Server"), QStringLiteral("Look"));
     return Status::success();
+}
+
+Status StartupSequence::recordDataFolder()
+{
+    m_cfg.setValue(QStringLiteral("Directory"), QStringLiteral("Path"), m_dm.sPath);
+    return m_cfg.save();
 }
 
 Status StartupSequence::firstRun()
@@ -95,13 +101,16 @@ bool StartupSequence::prepareMainWindow()
 
     if (!step(readCfgIni()))
         return false;
-    // A company that names an SQLite file that is not there yet starts empty; its
-    // tables come from the schema upgrade below.
+    // Only the first start makes the company's file; its tables come from the schema
+    // upgrade below. Later, a missing file is a folder not mounted or a file moved: the
+    // connection fails and is reported, and no copy is made from an empty stand-in.
     if (auto cs = ConnectionSettings::parse(m_connectionString, m_dm.sPath);
-        cs && cs->backend == sql::Backend::SQLite && !QFileInfo::exists(cs->file)) {
+        m_dm.bFirstTime && cs && cs->backend == sql::Backend::SQLite && !QFileInfo::exists(cs->file)) {
         if (!step(ensureDatabaseFile(cs->file)))
             return false;
     }
+    if (m_dm.bFirstTime && !step(recordDataFolder()))
+        return false;
     if (!step(m_dm.openConnection(m_connectionString)))
         return false;
     Database& db = *m_dm.connection();

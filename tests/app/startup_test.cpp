@@ -4,8 +4,10 @@
 #include "data/services/ini_file.h"
 #include "data/services/password.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -182,4 +184,48 @@ TEST(Startup, MissingConnectionIsReportedAndStopsThePreparation)
     EXPECT_FALSE(s.ok);
     EXPECT_EQ(s.host.errors.size(), 1);
     EXPECT_FALSE(s.dm.connected());
+}
+
+TEST(Startup, AMissingDatabaseAfterTheFirstStartIsReportedAndNoCopyIsTouched)
+{
+    QTemporaryDir dir;
+    {
+        Start first(dir.path(), kToday);
+        ASSERT_TRUE(first.ok) << first.host.errors.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(first.dm.QueryConfiguracion().post(
+            {{QStringLiteral("CopiasDias"), 1}, {QStringLiteral("CopiasFecha"), kToday.startOfDay()}}));
+    }
+    { Start second(dir.path(), kToday); ASSERT_TRUE(second.ok); } // the numbered copy of today
+    const QString db = dir.filePath(QStringLiteral("DB.mdb"));
+    ASSERT_TRUE(QFile::remove(db));
+    QFile::remove(db + QStringLiteral("-wal"));
+    QFile::remove(db + QStringLiteral("-shm"));
+
+    // Every file the start could write, with its bytes and date.
+    const auto snapshot = [&] {
+        QStringList files;
+        QDirIterator it(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile f(path);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+            files << path + QLatin1Char(' ') + QFileInfo(path).lastModified().toString(Qt::ISODateWithMs) + QLatin1Char(' ')
+                         + QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex());
+        }
+        files.sort();
+        return files;
+    };
+    const QStringList before = snapshot();
+    ASSERT_TRUE(before.filter(QStringLiteral("/last.mdb ")).size() == 1 && before.filter(QStringLiteral("/Copias/")).size() == 1)
+        << before.join(QLatin1Char('\n')).toStdString();
+
+    // A later day: both copies would be due.
+    Start again(dir.path(), kToday.addDays(2));
+    EXPECT_FALSE(again.ok);
+    EXPECT_FALSE(again.dm.connected());
+    EXPECT_EQ(again.host.errors.join(QLatin1Char('\n')).toStdString(),
+              QStringLiteral("No se encuentra el archivo de datos %1.").arg(db).toStdString());
+    EXPECT_TRUE(again.host.alerts.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(db));
+    EXPECT_EQ(snapshot().join(QLatin1Char('\n')).toStdString(), before.join(QLatin1Char('\n')).toStdString());
 }
