@@ -152,16 +152,20 @@ bool StartupSequence::makeStartupCopies()
 {
     Database& db = *m_dm.connection();
     Configuration& config = m_dm.QueryConfiguracion();
+    const auto failed = [this](const Error& cause) {
+        Error e(kBackupFailed);
+        e.detail = cause.message([this](const QString& text) { return m_dm.qLocalize(text); });
+        m_host.reportError(e);
+    };
     // Daily safety copy.
+    const QString last = m_dm.dataFile(QStringLiteral("last.mdb"));
     auto daily = makeDailyCopy(db, m_dm.sPath, m_env.today);
     if (!daily) {
-        Error e(kBackupFailed);
-        e.detail = daily.error().message();
-        m_host.reportError(e);
+        failed(daily.error());
         return false;
     }
     if (*daily)
-        m_written << m_dm.dataFile(QStringLiteral("last.mdb"));
+        m_written << last;
 
     // Numbered backup every CopiasDias days.
     const int days = config.integer(QStringLiteral("CopiasDias"));
@@ -170,14 +174,14 @@ bool StartupSequence::makeStartupCopies()
         QString folder = config.text(QStringLiteral("CopiasRuta"));
         if (folder.isEmpty())
             folder = m_dm.dataFile(QStringLiteral("Copias"));
-        auto made = makeNumberedBackup(db, folder, m_env.today);
+        // The same guard as the daily copy's, for a day whose last.mdb was already made.
+        Status source = checkCopySource(db, last);
+        auto made = source ? makeNumberedBackup(db, folder, m_env.today) : Result<QString>(source.error());
         if (made) {
             m_written << *made;
             m_host.showAlert(m_dm.qLocalize(VTEXT("Copia de seguridad creada")), *made);
         } else {
-            Error e(kBackupFailed);
-            e.detail = made.error().message();
-            m_host.reportError(e);
+            failed(made.error());
         }
         // Advanced either way: a failing copy is retried after the interval, not at every start.
         step(config.post({{QStringLiteral("CopiasFecha"), m_env.today.addDays(days).startOfDay()}}));
