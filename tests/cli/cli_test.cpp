@@ -201,7 +201,14 @@ TEST(Cli, ACompanyOnAPostgreSQLServer)
     connection.replace(QStringLiteral("Database=velmora_test"), QStringLiteral("Database=") + name);
     QTemporaryDir tmp;
     const QString dir = tmp.filePath(QStringLiteral("empresa"));
-    EXPECT_EQ(line({QStringLiteral("init"), dir, QStringLiteral("--demo"), QStringLiteral("--connection"), connection}), dir);
+    {
+        // The server's notices (an index name it had to cut, "already exists, skipping")
+        // never reach the user's terminal.
+        const CliRun init = cli({QStringLiteral("init"), dir, QStringLiteral("--demo"), QStringLiteral("--connection"), connection});
+        EXPECT_EQ(init.code, 0) << init.err.toStdString();
+        EXPECT_EQ(init.out, dir + QLatin1Char('\n'));
+        EXPECT_EQ(init.err, QString());
+    }
     EXPECT_FALSE(QDir(dir).exists(QStringLiteral("DB.mdb")));
     EXPECT_TRUE(QDir(dir).exists(QStringLiteral("last.mdb"))); // the daily copy of the server's company
     EXPECT_EQ(line({QStringLiteral("sql"), dir, QStringLiteral("SELECT COUNT(*) AS N FROM PROVINCIAS")}),
