@@ -114,6 +114,16 @@ bool StartupSequence::prepareMainWindow()
     if (!step(m_dm.openConnection(m_connectionString)))
         return false;
     Database& db = *m_dm.connection();
+    // The same holds for a database without a single table (a file emptied, a server
+    // database made anew): the upgrade would turn it into a new company, whose daily
+    // copy would then replace the last good one.
+    if (!m_dm.bFirstTime && db.schema().tables().isEmpty()) {
+        const ConnectionSettings& cs = db.settings();
+        Error empty(VTEXT("La base de datos %1 está vacía."),
+                    {cs.backend == sql::Backend::SQLite ? cs.file : cs.host + QLatin1Char('/') + cs.database});
+        m_dm.closeConnection();
+        return step(empty);
+    }
     {
         auto upgraded = qUpdateDatabase(db, m_env.versionFile);
         if (!upgraded) {
