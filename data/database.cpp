@@ -204,6 +204,9 @@ Result<std::unique_ptr<Database>> Database::open(const ConnectionSettings& setti
             return Error(VTEXT("No se puede conectar con el servidor de datos %1."),
                          {settings.host + QLatin1Char('/') + settings.database}, qdb.lastError().text());
         QSqlQuery q(qdb);
+        // The server's notices ("... already exists, skipping") are for its log; the
+        // client library would print them on the user's terminal. Errors still arrive.
+        q.exec(QStringLiteral("SET client_min_messages TO warning"));
         q.exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
         q.exec(QStringLiteral("SET standard_conforming_strings TO on"));
         // The dialect's functions and types, made once per database. Several programs may

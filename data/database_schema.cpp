@@ -48,6 +48,11 @@ void DatabaseSchema::loadSqlite(const QSqlDatabase& db)
         }
         m_columns.insert(t, cols);
     }
+    QSqlQuery i(db);
+    i.setForwardOnly(true);
+    if (i.exec(QStringLiteral("SELECT tbl_name, name FROM sqlite_master WHERE type = 'index'")))
+        while (i.next())
+            m_indexes[i.value(0).toString()] << i.value(1).toString();
 }
 
 void DatabaseSchema::loadPostgres(const QSqlDatabase& db)
@@ -80,6 +85,11 @@ void DatabaseSchema::loadPostgres(const QSqlDatabase& db)
                                             q.value(4).toString(), &ci.size);
         m_columns[table] << ci;
     }
+    QSqlQuery i(db);
+    i.setForwardOnly(true);
+    if (i.exec(QStringLiteral("SELECT tablename, indexname FROM pg_indexes WHERE schemaname = current_schema()")))
+        while (i.next())
+            m_indexes[i.value(0).toString()] << i.value(1).toString();
 }
 
 QString DatabaseSchema::tableName(const QString& anyCase) const
@@ -97,5 +107,11 @@ QList<ColumnInfo> DatabaseSchema::columns(const QString& table) const
 }
 
 QStringList DatabaseSchema::tables() const { return m_tables; }
+
+QStringList DatabaseSchema::indexes(const QString& table) const
+{
+    auto it = m_indexes.constFind(table);
+    return it != m_indexes.constEnd() ? *it : m_indexes.value(tableName(table));
+}
 
 } // namespace velmora

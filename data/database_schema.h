@@ -16,6 +16,7 @@ public:
     QString tableName(const QString& anyCase) const override;
     QList<sql::ColumnInfo> columns(const QString& table) const override;
     QStringList tables() const override;
+    QStringList indexes(const QString& table) const override;
 
 private:
     void loadSqlite(const QSqlDatabase& db);
@@ -24,6 +25,7 @@ private:
     QStringList m_tables;                               // exact spelling, catalogue order
     QHash<QString, QString> m_byFolded;                 // folded name -> exact
     QHash<QString, QList<sql::ColumnInfo>> m_columns;   // exact table -> columns
+    QHash<QString, QStringList> m_indexes;              // exact table -> index names
 };
 
 } // namespace velmora

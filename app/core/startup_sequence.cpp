@@ -42,22 +42,28 @@ Status StartupSequence::readCfgIni()
         if (Status s = writeDefaultCfgIni(m_env.currentDir); !s)
             return s;
     }
-    IniFile cfg = IniFile::load(cfgPath);
+    m_cfg = IniFile::load(cfgPath);
+    const IniFile& cfg = m_cfg;
     m_dm.sPath = cfg.value(QStringLiteral("Directory"), QStringLiteral("Path"));
     m_dm.sPath.replace(QLatin1Char('\\'), QLatin1Char('/'));
     while (m_dm.sPath.size() > 1 && m_dm.sPath.endsWith(QLatin1Char('/')))
         m_dm.sPath.chop(1);
     if (m_dm.sPath.isEmpty()) {
+        // Written back once the company's file is there (recordDataFolder), so that a
+        // first start that fails before is still a first start next time.
         m_dm.sPath = QDir::cleanPath(QFileInfo(m_env.currentDir).absoluteFilePath());
-        cfg.setValue(QStringLiteral("Directory"), QStringLiteral("Path"), m_dm.sPath);
-        if (Status s = cfg.save(); !s)
-            return s;
         m_dm.bFirstTime = true;
     }
     m_connectionString = cfg.value(QStringLiteral("Server"), QStringLiteral("ConnectionString"));
     m_idiom = cfg.value(QStringLiteral("Server"), QStringLiteral("Idiom"), QStringLiteral("Español"));
     m_look = cfg.value(QStringLiteral("Server"), QStringLiteral("Look"));
     return Status::success();
+}
+
+Status StartupSequence::recordDataFolder()
+{
+    m_cfg.setValue(QStringLiteral("Directory"), QStringLiteral("Path"), m_dm.sPath);
+    return m_cfg.save();
 }
 
 Status StartupSequence::firstRun()
@@ -95,16 +101,29 @@ bool StartupSequence::prepareMainWindow()
 
     if (!step(readCfgIni()))
         return false;
-    // A company that names an SQLite file that is not there yet starts empty; its
-    // tables come from the schema upgrade below.
+    // Only the first start makes the company's file; its tables come from the schema
+    // upgrade below. Later, a missing file is a folder not mounted or a file moved: the
+    // connection fails and is reported, and no copy is made from an empty stand-in.
     if (auto cs = ConnectionSettings::parse(m_connectionString, m_dm.sPath);
-        cs && cs->backend == sql::Backend::SQLite && !QFileInfo::exists(cs->file)) {
+        m_dm.bFirstTime && cs && cs->backend == sql::Backend::SQLite && !QFileInfo::exists(cs->file)) {
         if (!step(ensureDatabaseFile(cs->file)))
             return false;
     }
+    if (m_dm.bFirstTime && !step(recordDataFolder()))
+        return false;
     if (!step(m_dm.openConnection(m_connectionString)))
         return false;
     Database& db = *m_dm.connection();
+    // The same holds for a database without a single table (a file emptied, a server
+    // database made anew): the upgrade would turn it into a new company, whose daily
+    // copy would then replace the last good one.
+    if (!m_dm.bFirstTime && db.schema().tables().isEmpty()) {
+        const ConnectionSettings& cs = db.settings();
+        Error empty(VTEXT("La base de datos %1 está vacía."),
+                    {cs.backend == sql::Backend::SQLite ? cs.file : cs.host + QLatin1Char('/') + cs.database});
+        m_dm.closeConnection();
+        return step(empty);
+    }
     {
         auto upgraded = qUpdateDatabase(db, m_env.versionFile);
         if (!upgraded) {
@@ -143,16 +162,20 @@ bool StartupSequence::makeStartupCopies()
 {
     Database& db = *m_dm.connection();
     Configuration& config = m_dm.QueryConfiguracion();
+    const auto failed = [this](const Error& cause) {
+        Error e(kBackupFailed);
+        e.detail = cause.message([this](const QString& text) { return m_dm.qLocalize(text); });
+        m_host.reportError(e);
+    };
     // Daily safety copy.
+    const QString last = m_dm.dataFile(QStringLiteral("last.mdb"));
     auto daily = makeDailyCopy(db, m_dm.sPath, m_env.today);
     if (!daily) {
-        Error e(kBackupFailed);
-        e.detail = daily.error().message();
-        m_host.reportError(e);
+        failed(daily.error());
         return false;
     }
     if (*daily)
-        m_written << m_dm.dataFile(QStringLiteral("last.mdb"));
+        m_written << last;
 
     // Numbered backup every CopiasDias days.
     const int days = config.integer(QStringLiteral("CopiasDias"));
@@ -161,14 +184,14 @@ bool StartupSequence::makeStartupCopies()
         QString folder = config.text(QStringLiteral("CopiasRuta"));
         if (folder.isEmpty())
             folder = m_dm.dataFile(QStringLiteral("Copias"));
-        auto made = makeNumberedBackup(db, folder, m_env.today);
+        // The same guard as the daily copy's, for a day whose last.mdb was already made.
+        Status source = checkCopySource(db, last);
+        auto made = source ? makeNumberedBackup(db, folder, m_env.today) : Result<QString>(source.error());
         if (made) {
             m_written << *made;
             m_host.showAlert(m_dm.qLocalize(VTEXT("Copia de seguridad creada")), *made);
         } else {
-            Error e(kBackupFailed);
-            e.detail = made.error().message();
-            m_host.reportError(e);
+            failed(made.error());
         }
         // Advanced either way: a failing copy is retried after the interval, not at every start.
         step(config.post({{QStringLiteral("CopiasFecha"), m_env.today.addDays(days).startOfDay()}}));

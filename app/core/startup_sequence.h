@@ -6,6 +6,7 @@
 
 #include "app/core/startup_host.h"
 #include "data/data_module.h"
+#include "data/services/ini_file.h"
 
 #include <QDate>
 #include <QString>
@@ -49,11 +50,13 @@ public:
 private:
     bool step(const Status& s);
     Status readCfgIni();
+    Status recordDataFolder();
     Status firstRun();
 
     DataModuleMain& m_dm;
     StartupHost& m_host;
     StartupEnvironment m_env;
+    IniFile m_cfg;
     QString m_connectionString;
     QString m_idiom;
     QString m_look;

@@ -2,6 +2,7 @@
 
 #include "data/localization/shown_text.h"
 #include "data/services/atomic_file.h"
+#include "data/sql/sql_tokenizer.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,6 +128,28 @@ QList<VersionStep> builtinVersionSteps()
     }
     std::sort(steps.begin(), steps.end(), [](const VersionStep& a, const VersionStep& b) { return a.id < b.id; });
     return steps;
+}
+
+QStringList builtinSchemaTables(int version)
+{
+    QStringList tables;
+    for (const VersionStep& step : builtinVersionSteps()) {
+        if (step.id > version)
+            break;
+        for (const QString& statement : splitUpgradeStatements(step.sql)) {
+            // The first words say it all: CREATE TABLE name / DROP TABLE name. Only the
+            // start of a statement is read; the seed steps hold long INSERTs.
+            const QList<sql::Token> t = sql::tokenizeAccessSql(statement.left(300), false);
+            if (t.size() < 3 || !t[1].isWord("TABLE")
+                || (t[2].kind != sql::TokenKind::Identifier && t[2].kind != sql::TokenKind::Bracketed))
+                continue;
+            if (t[0].isWord("CREATE") && !tables.contains(t[2].text, Qt::CaseInsensitive))
+                tables << t[2].text;
+            else if (t[0].isWord("DROP"))
+                tables.removeIf([&](const QString& n) { return n.compare(t[2].text, Qt::CaseInsensitive) == 0; });
+        }
+    }
+    return tables;
 }
 
 Status writeVersionFile(const QString& path)

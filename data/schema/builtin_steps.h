@@ -19,6 +19,10 @@ using VersionStep = UpgradeRow;
 // Every shipped step in ascending ID_VERSION (the number that starts each file name).
 QList<VersionStep> builtinVersionSteps();
 
+// The tables a company holds once the shipped steps up to `version` have run (those
+// they create and do not drop again), as the steps spell them.
+QStringList builtinSchemaTables(int version);
+
 // Version.mdb: a SQLite file with table Version (ID_VERSION, SQL) holding the steps
 // above. Written beside `path` and renamed over it, so a reader never sees half a file.
 Status writeVersionFile(const QString& path);

@@ -2,6 +2,7 @@
 
 #include "data/database_schema.h"
 #include "data/localization/shown_text.h"
+#include "data/schema/builtin_steps.h"
 #include "data/services/atomic_file.h"
 #include "data/sql/column_types.h"
 
@@ -150,7 +151,37 @@ Status finishCopy(Status made, const QString& temporary, const QString& destinat
     return replaceFile(temporary, destination);
 }
 
+// configuracion.DBVersion of a copy, 0 when it has none or cannot be read.
+int copySchemaVersion(const QString& copy)
+{
+    SqliteHandle h;
+    if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &h.h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return 0;
+    sqlite3_busy_timeout(h.h, 10000);
+    sqlite3_stmt* st = nullptr;
+    int version = 0;
+    if (sqlite3_prepare_v2(h.h, "SELECT MAX(DBVersion) FROM configuracion", -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return version;
+}
+
 } // namespace
+
+Status checkCopySource(Database& db, const QString& previousCopy)
+{
+    if (!QFileInfo::exists(previousCopy))
+        return Status::success();
+    QStringList missing;
+    for (const QString& table : builtinSchemaTables(copySchemaVersion(previousCopy)))
+        if (db.schema().tableName(table).isEmpty())
+            missing << table;
+    if (missing.isEmpty())
+        return Status::success();
+    return Error(VTEXT("La base de datos no tiene todas las tablas de la copia %1; la copia se conserva."),
+                 {QDir::toNativeSeparators(previousCopy)}, missing.join(QStringLiteral(", ")));
+}
 
 Status copySqliteFile(const QString& source, const QString& destination)
 {
@@ -182,6 +213,8 @@ Result<bool> makeDailyCopy(Database& db, const QString& dataFolder, const QDate&
     const QFileInfo fi(path);
     if (fi.exists() && fi.lastModified().date() == today)
         return false;
+    if (Status s = checkCopySource(db, path); !s)
+        return s.error();
     if (Status s = copyDatabase(db, path); !s)
         return s.error();
     QFile f(path);

@@ -18,7 +18,13 @@ Status copyDatabase(Database& db, const QString& destination);
 // Copies an SQLite database file (open elsewhere or not) to `destination`.
 Status copySqliteFile(const QString& source, const QString& destination);
 
-// The daily copy last.mdb: due when it is missing or its file date is not `today`.
+// Refuses a database that lacks tables the schema version of `previousCopy` promises:
+// an empty file standing in for the company must never replace its last good copy.
+// Passes when there is no previous copy.
+Status checkCopySource(Database& db, const QString& previousCopy);
+
+// The daily copy last.mdb: due when it is missing or its file date is not `today`; never
+// made over a copy whose schema has tables `db` lacks (checkCopySource).
 // Returns true when a copy was made (its file date then set to today at 00:00).
 Result<bool> makeDailyCopy(Database& db, const QString& dataFolder, const QDate& today);
 

@@ -41,6 +41,8 @@ public:
     // Columns of a table (exact spelling as returned by tableName), in table order.
     virtual QList<ColumnInfo> columns(const QString& table) const = 0;
     virtual QStringList tables() const = 0;
+    // Names of the indexes of a table as stored; empty when the catalogue is not known.
+    virtual QStringList indexes(const QString& /*table*/) const { return {}; }
 };
 
 bool isTextKind(ColumnKind k);

@@ -4,6 +4,7 @@
 #include "data/sql/function_mapping.h"
 #include "data/sql/value_type.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -1187,16 +1188,26 @@ EmittedStatement Emitter::run(const Statement& st)
         QStringList cols;
         for (size_t i = 0; i < st.columns.size(); ++i)
             cols << ident(columnName(scope, st.columns[i])) + (st.descending[i] ? QStringLiteral(" DESC") : QString());
-        // Access names an index within its table; both backends within the database.
         out.sql = QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                      .arg(st.unique ? QStringLiteral("UNIQUE ") : QString(), ident(table + QLatin1Char('_') + st.indexName),
-                           ident(table), cols.join(QStringLiteral(", ")));
+                      .arg(st.unique ? QStringLiteral("UNIQUE ") : QString(),
+                           ident(storedIndexName(table, st.indexName, m_backend)), ident(table),
+                           cols.join(QStringLiteral(", ")));
         out.isSchemaChange = true;
         break;
     }
     case Statement::DropIndex: {
         const QString stored = storedTable(st.table);
-        out.sql = QStringLiteral("DROP INDEX ") + ident((stored.isEmpty() ? st.table : stored) + QLatin1Char('_') + st.indexName);
+        const QString table = stored.isEmpty() ? st.table : stored;
+        QString name = storedIndexName(table, st.indexName, m_backend);
+        // A company made before long names were shortened holds the server's own cut of
+        // the whole name instead.
+        if (pg() && m_schema) {
+            const QStringList present = m_schema->indexes(table);
+            const QString cut = serverCutIndexName(table, st.indexName);
+            if (!present.contains(name) && present.contains(cut))
+                name = cut;
+        }
+        out.sql = QStringLiteral("DROP INDEX ") + ident(name);
         out.isSchemaChange = true;
         break;
     }
@@ -1207,6 +1218,45 @@ EmittedStatement Emitter::run(const Statement& st)
 }
 
 } // namespace
+
+namespace {
+
+// PostgreSQL keeps names of at most NAMEDATALEN - 1 bytes.
+constexpr qsizetype kPostgresNameBytes = 63;
+
+// The longest start of `name` that fits in `bytes` bytes of UTF-8, whole characters only.
+QString clipUtf8(const QString& name, qsizetype bytes)
+{
+    QString out;
+    qsizetype used = 0;
+    for (qsizetype i = 0; i < name.size();) {
+        const qsizetype len = (name.at(i).isHighSurrogate() && i + 1 < name.size()) ? 2 : 1;
+        const QString ch = name.mid(i, len);
+        used += ch.toUtf8().size();
+        if (used > bytes)
+            break;
+        out += ch;
+        i += len;
+    }
+    return out;
+}
+
+} // namespace
+
+QString storedIndexName(const QString& table, const QString& index, Backend backend)
+{
+    const QString whole = table + QLatin1Char('_') + index;
+    if (backend != Backend::PostgreSQL || whole.toUtf8().size() <= kPostgresNameBytes)
+        return whole;
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash(whole.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+    return clipUtf8(whole, kPostgresNameBytes - hash.size() - 1) + QLatin1Char('_') + hash;
+}
+
+QString serverCutIndexName(const QString& table, const QString& index)
+{
+    return clipUtf8(table + QLatin1Char('_') + index, kPostgresNameBytes);
+}
 
 QString quoteIdentifier(const QString& name, Backend backend)
 {

@@ -23,6 +23,15 @@ EmittedStatement emitStatement(const Statement& statement, Backend backend, cons
 // bare on SQLite unless it is a keyword or not a plain word, then in brackets.
 QString quoteIdentifier(const QString& name, Backend backend);
 
+// The name an index is stored under. Access names an index within its table, both
+// backends within the database, so the table's name goes in front. PostgreSQL keeps only
+// the first 63 bytes of a name and would cut a longer one where two indexes of one table
+// may still differ: such a name keeps its start and ends in a hash of the whole name.
+QString storedIndexName(const QString& table, const QString& index, Backend backend);
+// What the PostgreSQL server made of the whole name when it was given uncut: its first
+// 63 bytes. Older companies hold their long-named indexes under this name.
+QString serverCutIndexName(const QString& table, const QString& index);
+
 // Parameters are written as markers while a statement is built, because parts of it
 // are emitted out of textual order; this turns them into `?` in final order.
 QString parameterMarker(int index);

@@ -4,8 +4,10 @@
 #include "data/services/ini_file.h"
 #include "data/services/password.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -182,4 +184,60 @@ TEST(Startup, MissingConnectionIsReportedAndStopsThePreparation)
     EXPECT_FALSE(s.ok);
     EXPECT_EQ(s.host.errors.size(), 1);
     EXPECT_FALSE(s.dm.connected());
+}
+
+TEST(Startup, AMissingOrEmptyDatabaseAfterTheFirstStartIsReportedAndNoCopyIsTouched)
+{
+    const struct {
+        bool removed; // the file gone, or left with no bytes
+        const char* message;
+    } cases[] = {{true, "No se encuentra el archivo de datos %1."}, {false, "La base de datos %1 está vacía."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.removed ? "removed" : "emptied");
+        QTemporaryDir dir;
+        {
+            Start first(dir.path(), kToday);
+            ASSERT_TRUE(first.ok) << first.host.errors.join(QLatin1Char('\n')).toStdString();
+            ASSERT_TRUE(first.dm.QueryConfiguracion().post(
+                {{QStringLiteral("CopiasDias"), 1}, {QStringLiteral("CopiasFecha"), kToday.startOfDay()}}));
+        }
+        { Start second(dir.path(), kToday); ASSERT_TRUE(second.ok); } // the numbered copy of today
+        const QString db = dir.filePath(QStringLiteral("DB.mdb"));
+        ASSERT_TRUE(QFile::remove(db));
+        if (!c.removed) {
+            QFile empty(db);
+            ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        }
+
+        // Every other file the start could write, with its bytes and date.
+        const auto snapshot = [&] {
+            QStringList files;
+            QDirIterator it(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                if (path.startsWith(db))
+                    continue;
+                QFile f(path);
+                EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+                files << path + QLatin1Char(' ') + QFileInfo(path).lastModified().toString(Qt::ISODateWithMs)
+                             + QLatin1Char(' ')
+                             + QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex());
+            }
+            files.sort();
+            return files.join(QLatin1Char('\n')).toStdString();
+        };
+        const std::string before = snapshot();
+        ASSERT_NE(before.find("/last.mdb "), std::string::npos) << before;
+        ASSERT_NE(before.find("/Copias/07-03-2016.mdb "), std::string::npos) << before;
+
+        // A later day: both copies would be due.
+        Start again(dir.path(), kToday.addDays(2));
+        EXPECT_FALSE(again.ok);
+        EXPECT_FALSE(again.dm.connected());
+        EXPECT_EQ(again.host.errors.join(QLatin1Char('\n')).toStdString(),
+                  QString::fromUtf8(c.message).arg(db).toStdString());
+        EXPECT_TRUE(again.host.alerts.isEmpty());
+        EXPECT_EQ(QFileInfo::exists(db), !c.removed);
+        EXPECT_EQ(snapshot(), before);
+    }
 }

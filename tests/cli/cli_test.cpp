@@ -1,7 +1,10 @@
 // velmora-cli as users and scripts call it: one result line, non-zero exit and one
 // line on standard error for bad input.
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -109,6 +112,71 @@ TEST(Cli, ACompanyFromInitToBackup)
     EXPECT_EQ(line({QStringLiteral("backup"), dir}), QString()); // made by init today: nothing due
 }
 
+TEST(Cli, CommandsOnACompanyWhoseDatabaseIsGoneChangeNothing)
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.filePath(QStringLiteral("empresa"));
+    ASSERT_EQ(line({QStringLiteral("init"), dir}), dir);
+    const QString db = QDir(dir).filePath(QStringLiteral("DB.mdb"));
+    const QString last = QDir(dir).filePath(QStringLiteral("last.mdb"));
+    ASSERT_TRUE(QFile::remove(db));
+    // The daily copy is due: an old copy that a fresh empty database would replace.
+    {
+        QFile f(last);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    }
+    const auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // The copies and cfg.ini, byte for byte.
+    const auto copies = [&] {
+        QStringList files{last, QDir(dir).filePath(QStringLiteral("cfg.ini"))};
+        const QDir numbered(QDir(dir).filePath(QStringLiteral("Copias")));
+        for (const QString& name : numbered.entryList(QDir::Files | QDir::Hidden))
+            files << numbered.filePath(name);
+        QList<QByteArray> contents;
+        for (const QString& f : files)
+            contents << f.toUtf8() + '\n' + bytes(f);
+        return contents;
+    };
+    const QList<QByteArray> before = copies();
+    ASSERT_GE(before.size(), 3) << "init made last.mdb and the numbered copy of today";
+
+    QFile script(tmp.filePath(QStringLiteral("s.pas")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("begin end.\n");
+    script.close();
+    const QString out = tmp.filePath(QStringLiteral("out.pdf"));
+    const QList<QStringList> commands = {
+        {QStringLiteral("sql"), dir, QStringLiteral("SELECT COUNT(*) FROM CLIENTES")},
+        {QStringLiteral("next-id"), dir, QStringLiteral("CLIENTES"), QStringLiteral("ID_CLIENTES")},
+        {QStringLiteral("invoicing-id"), dir, QStringLiteral("INGRESOS"), QStringLiteral("ID_INGRESOS"), QStringLiteral("FA")},
+        {QStringLiteral("serie"), dir, QStringLiteral("25FA00001")},
+        {QStringLiteral("bank"), QStringLiteral("swift"), dir, QStringLiteral("ES9121000418450200051332")},
+        {QStringLiteral("localize"), dir, QStringLiteral("Aceptar")},
+        {QStringLiteral("upgrade"), dir},
+        {QStringLiteral("backup"), dir},
+        {QStringLiteral("export"), dir, QStringLiteral("2"), QStringLiteral("pdf"), out, QStringLiteral("--key"), QStringLiteral("25FA00001")},
+        {QStringLiteral("report"), dir, QStringLiteral("2.fr3"), QStringLiteral("--out"), out},
+        {QStringLiteral("script"), script.fileName(), dir},
+        {QStringLiteral("sepa"), dir, QStringLiteral("--out"), out, QStringLiteral("--scheme"), QStringLiteral("CORE"),
+         QStringLiteral("--seq"), QStringLiteral("OOFF"), QStringLiteral("--date"), QStringLiteral("2025-03-14"),
+         QStringLiteral("25FA00001")},
+    };
+    for (const QStringList& command : commands) {
+        const CliRun r = cli(command);
+        const std::string shown = command.join(QLatin1Char(' ')).toStdString();
+        EXPECT_NE(r.code, 0) << shown;
+        EXPECT_TRUE(r.out.isEmpty()) << shown << ": " << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("No se encuentra el archivo de datos %1.").arg(db))) << shown << ": " << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(db)) << shown;
+        EXPECT_TRUE(copies() == before) << shown;
+    }
+    EXPECT_FALSE(QFileInfo::exists(out));
+}
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUuid>
@@ -133,7 +201,14 @@ TEST(Cli, ACompanyOnAPostgreSQLServer)
     connection.replace(QStringLiteral("Database=velmora_test"), QStringLiteral("Database=") + name);
     QTemporaryDir tmp;
     const QString dir = tmp.filePath(QStringLiteral("empresa"));
-    EXPECT_EQ(line({QStringLiteral("init"), dir, QStringLiteral("--demo"), QStringLiteral("--connection"), connection}), dir);
+    {
+        // The server's notices (an index name it had to cut, "already exists, skipping")
+        // never reach the user's terminal.
+        const CliRun init = cli({QStringLiteral("init"), dir, QStringLiteral("--demo"), QStringLiteral("--connection"), connection});
+        EXPECT_EQ(init.code, 0) << init.err.toStdString();
+        EXPECT_EQ(init.out, dir + QLatin1Char('\n'));
+        EXPECT_EQ(init.err, QString());
+    }
     EXPECT_FALSE(QDir(dir).exists(QStringLiteral("DB.mdb")));
     EXPECT_TRUE(QDir(dir).exists(QStringLiteral("last.mdb"))); // the daily copy of the server's company
     EXPECT_EQ(line({QStringLiteral("sql"), dir, QStringLiteral("SELECT COUNT(*) AS N FROM PROVINCIAS")}),

@@ -5,12 +5,14 @@
 #include "data/schema/builtin_steps.h"
 #include "data/schema/demo_data.h"
 #include "data/services/schema_upgrade.h"
+#include "data/sql/sql_emitter.h"
 #include "tests/support/temp_company.h"
 
 #include <gtest/gtest.h>
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -240,6 +242,64 @@ TEST_F(SchemaStorage, SeedDataOfANewCompany)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS_TIPOS INNER JOIN DOCUMENTOS_TIPOS_IDIOMAS ON "
                                     "DOCUMENTOS_TIPOS.ID_DOCUMENTOS_TIPOS = DOCUMENTOS_TIPOS_IDIOMAS.ID_DOCUMENTOS_TIPOS "
                                     "WHERE DocumentoFinal = false AND ID_IDIOMAS = 'ES'")).toInt(), 2);
+}
+
+// The indexes the steps made (primary keys left out), as the catalogue names them.
+QStringList indexNames(Database& db)
+{
+    const QString sql = db.backend() == sql::Backend::PostgreSQL
+        ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() "
+                         "AND indexname NOT LIKE '%\\_pkey' ORDER BY 1")
+        : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY 1");
+    QSqlQuery q(db.connection());
+    EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+TEST_F(SchemaStorage, IndexNamesAreKeptWholeOrShortenedApartAndLaterStepsFindThem)
+{
+    upgradeStepByStep();
+    const sql::Backend backend = db().backend();
+    int created = 0;
+    static const QRegularExpression createIndex(QStringLiteral("^CREATE (UNIQUE )?INDEX "));
+    for (const VersionStep& step : builtinVersionSteps())
+        for (const QString& statement : splitUpgradeStatements(step.sql))
+            created += createIndex.match(statement).hasMatch() ? 1 : 0;
+    const QStringList fresh = indexNames(db());
+    EXPECT_EQ(fresh.size(), created) << fresh.join(QLatin1Char(' ')).toStdString();
+
+    // The longest name of the steps, too long for the server whole, and a second one
+    // of the same table that shares its first 63 bytes.
+    const QString table = QStringLiteral("INGRESOS_PROGRAMADOS_DATOS");
+    const QString index = QStringLiteral("IX_INGRESOS_PROGRAMADOS_DATOS_ID_INGRESOS_PROGRAMADOS_Posicion");
+    const QString sibling = index + QStringLiteral("Lote");
+    EXPECT_TRUE(fresh.contains(sql::storedIndexName(table, index, backend))) << "stored under the name the program gives";
+    if (backend == sql::Backend::PostgreSQL) {
+        for (const QString& name : fresh)
+            EXPECT_LE(name.toUtf8().size(), 63) << name.toStdString();
+        // A company made while the whole name went to the server, which cut it.
+        QSqlQuery q(db().connection());
+        ASSERT_TRUE(q.exec(QStringLiteral("DROP INDEX \"%1\"").arg(sql::storedIndexName(table, index, backend))));
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE INDEX \"%1_%2\" ON \"%1\" (\"ID_INGRESOS_PROGRAMADOS\", \"Posicion\")")
+                               .arg(table, index)));
+        db().invalidateSchema();
+        ASSERT_TRUE(indexNames(db()).contains(sql::serverCutIndexName(table, index)));
+    }
+    // A later step adds the sibling and rebuilds the first by its name, on every company alike.
+    const int next = builtinVersionSteps().last().id + 1;
+    auto r = applyUpgradeRows(
+        db(), {{next, QStringLiteral("CREATE INDEX [%3] ON [%2] ([ID_INGRESOS_PROGRAMADOS], [Posicion], [Lote]);\n"
+                                     "DROP INDEX [%1] ON [%2];\n"
+                                     "CREATE INDEX [%1] ON [%2] ([ID_INGRESOS_PROGRAMADOS], [Posicion]);")
+                          .arg(index, table, sibling)}});
+    ASSERT_TRUE(r.ok()) << r.error().message().toStdString();
+    QStringList expected = fresh;
+    expected << sql::storedIndexName(table, sibling, backend);
+    expected.sort();
+    EXPECT_EQ(indexNames(db()).join(QLatin1Char(' ')).toStdString(), expected.join(QLatin1Char(' ')).toStdString());
 }
 
 bool validSpanishTaxId(const QString& nif)

@@ -1,6 +1,7 @@
 // The connection on both backends: transactions, stored values, the schema upgrade and
 // database copies.
 
+#include "data/schema/builtin_steps.h"
 #include "data/services/backup.h"
 #include "data/services/schema_upgrade.h"
 #include "tests/support/result_assert.h"
@@ -199,6 +200,36 @@ TEST_P(Storage, CopiesAreCompleteOrAbsent)
     blocker.close();
     EXPECT_FALSE(copyDatabase(*db, out.filePath(QStringLiteral("blocker/x.mdb"))));
     EXPECT_EQ(QDir(QFileInfo(copy).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_P(Storage, TheDailyCopyNeverReplacesACopyWithTablesTheDatabaseLacks)
+{
+    QTemporaryDir folder;
+    const QString last = folder.filePath(QStringLiteral("last.mdb"));
+    const QDate day(2016, 3, 7);
+    const auto bytes = [&] {
+        QFile f(last);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // An empty database over no copy, then the whole company over that copy (which
+    // promised no tables): both are copied.
+    auto made = makeDailyCopy(*db, folder.path(), day);
+    ASSERT_OK(made);
+    EXPECT_TRUE(*made);
+    ASSERT_OK(applyUpgradeRows(*db, builtinVersionSteps()));
+    made = makeDailyCopy(*db, folder.path(), day.addDays(1));
+    ASSERT_OK(made);
+    EXPECT_TRUE(*made);
+    const QByteArray good = bytes();
+
+    // A table gone: the copy of the day before stays as it was.
+    ASSERT_OK(db->execute(QStringLiteral("DROP TABLE CALENDARIO")));
+    made = makeDailyCopy(*db, folder.path(), day.addDays(2));
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.error().detail, QStringLiteral("CALENDARIO"));
+    EXPECT_EQ(bytes(), good);
+    EXPECT_EQ(QFileInfo(last).lastModified(), day.addDays(1).startOfDay());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("last.mdb")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Storage, ::testing::Values("sqlite", "postgres"));
