@@ -102,8 +102,12 @@ TQDBForm::TQDBForm(DataModuleMain& dm, QWidget* parent) : QDialog(parent), m_dm(
     ActionLayout = new QAction(VTEXT("Personalizar"), this);
     ActionLayout->setObjectName(QStringLiteral("ActionLayout"));
     ActionLayout->setShortcut(QKeySequence(Qt::Key_F2));
+    // F2 belongs to the layout control with the focus in it, never to the window: a list
+    // window (its layout control hidden) lives inside the main window, whose F2 opens the
+    // products, and two owners of one key in a window make Qt run neither.
+    ActionLayout->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(ActionLayout, &QAction::triggered, this, &TQDBForm::customizeLayout);
-    addAction(ActionLayout);
+    dxLayoutControl->addAction(ActionLayout);
     ActionClose = new QAction(VTEXT("Cerrar"), this);
     ActionClose->setObjectName(QStringLiteral("ActionClose"));
     ActionClose->setShortcut(QKeySequence(Qt::Key_Escape));

@@ -169,6 +169,8 @@ TQDBFormList::TQDBFormList(DataModuleMain& dm, QWidget* parent) : TQDBForm(dm, p
     cxGrid1ServerModeTableView1->setSource(cxGrid1ServerModeDataSource);
     cxGrid1ServerModeTableView1->setColumnDelegateFactory(&repositoryDelegateFor);
     box->addWidget(cxGrid1ServerModeTableView1, 1);
+    // A list brought to the front again gives the keys to its grid, as when it opened.
+    setFocusProxy(cxGrid1ServerModeTableView1);
 
     PopupMenuGrid = new QMenu(this);
     PopupMenuGrid->setObjectName(QStringLiteral("PopupMenuGrid"));
