@@ -45,6 +45,9 @@ public:
     // The mode code (0 idle, 1 inserting, 2 editing, 3 deleting, 4 copying).
     int modeCode() const { return m_mode; }
     void setModeCode(int mode) { m_mode = mode; }
+    // A data editor: Enter moves on through its fields like Tab. A record shown for
+    // deletion (mode 3) is a confirmation instead, where Enter presses Aceptar.
+    bool entersAsTab() const { return m_mode != 3; }
 
     // ---- Components
     LayoutControl* dxLayoutControl = nullptr;
