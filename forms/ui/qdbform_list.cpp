@@ -3,7 +3,6 @@
 #include "data/data_module.h"
 #include "data/localization/shown_text.h"
 #include "data/services/gradient.h"
-#include "forms/grid_export.h"
 #include "forms/grid_layout_store.h"
 #include "forms/ui/db_grid_export.h"
 #include "forms/ui/generic_query_form.h"
@@ -18,7 +17,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -716,17 +714,9 @@ void TQDBFormList::Avisar()
 void TQDBFormList::ExportarExcel()
 {
     BusyCommand busy(dataModule());
-    const QString suggested = windowTitle() + QStringLiteral(".xlsx");
-    QString file = listWindowServices().excelFileName
-                       ? listWindowServices().excelFileName(this, suggested)
-                       : QFileDialog::getSaveFileName(this, dataModule().qLocalize(VTEXT("Exportar a Excel")), suggested,
-                                                      QStringLiteral("Excel (*.xlsx)"));
-    if (file.isEmpty())
-        return;
-    // Every row of the list as the grid shows it: the source pages through the database
-    // as the export walks it.
-    const ExportTable table = exportTableOf(cxGrid1ServerModeTableView1);
-    if (Status s = writeExport(file, ExportFormat::Xlsx, table); !s.ok())
+    // Every row of the list as the grid shows it, in the format the user picks: the
+    // source pages through the database as the export walks it.
+    if (Status s = ExportGrid(cxGrid1ServerModeTableView1, this, windowTitle()); !s.ok())
         reportError(s.error());
 }
 
