@@ -124,14 +124,14 @@ TQDBForm::~TQDBForm()
 
 void TQDBForm::setScreenWidthOverride(int width) { g_screenWidthOverride = width; }
 
-QString TQDBForm::layoutClassName() const
+QString TQDBForm::windowClassName() const
 {
     QString name = QString::fromLatin1(metaObject()->className());
     const int sep = name.lastIndexOf(QLatin1String("::"));
-    if (sep >= 0)
-        name = name.mid(sep + 2);
-    return name.mid(1);
+    return sep >= 0 ? name.mid(sep + 2) : name;
 }
+
+QString TQDBForm::layoutClassName() const { return windowClassName().mid(1); }
 
 QString TQDBForm::layoutIniPath() const { return m_dm.dataFile(GridLayoutStore::fileName()); }
 
@@ -251,11 +251,28 @@ void TQDBForm::SetGridLayout(QObject* parent, bool store)
     GridLayoutStore layouts(layoutIniPath());
     if (store && layouts.isReadOnly())
         return;
+    // The grids of this window only: a list owns its editor, whose grids are kept under
+    // the editor's own class.
+    auto mine = [this](const QWidget* grid) {
+        for (const QObject* o = grid->parent(); o; o = o->parent())
+            if (auto* form = qobject_cast<const TQDBForm*>(o))
+                return form == this;
+        return false;
+    };
     for (ServerModeGridView* view : parent->findChildren<ServerModeGridView*>()) {
+        if (!mine(view))
+            continue;
         if (store)
-            (void)view->storeLayout(layouts, layoutClassName());
+            (void)view->storeLayout(layouts, windowClassName());
         else
-            (void)view->restoreLayout(layouts, layoutClassName());
+            (void)view->restoreLayout(layouts, windowClassName());
+    }
+    for (XmlMemoGrid* grid : parent->findChildren<XmlMemoGrid*>()) {
+        if (!mine(grid))
+            continue;
+        Status s = store ? grid->storeLayout(layouts, windowClassName()) : grid->restoreLayout(layouts, windowClassName());
+        if (!s.ok())
+            showErrorMessage(m_dm, this, s.error());
     }
 }
 

@@ -57,8 +57,10 @@ public:
     QPushButton* ButtonAceptar = nullptr;
     QPushButton* ButtonCancelar = nullptr;
 
-    // The class name without namespace and without its first letter, as the layout
-    // files know it ("QDBFormClientes").
+    // The class name without namespace, as registered ("TQDBFormClientes"; layout.ini
+    // keeps the window's grids under it without its first letter), and without its
+    // first letter, as the layout files know it ("QDBFormClientes").
+    QString windowClassName() const;
     QString layoutClassName() const;
     QString layoutIniPath() const;
 

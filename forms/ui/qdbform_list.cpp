@@ -409,7 +409,7 @@ void TQDBFormList::showEvent(QShowEvent* event)
     if (first) {
         ServerModeGridView* grid = cxGrid1ServerModeTableView1;
         // Until the user arranges the grid, its columns take the width of what they show.
-        if (!GridLayoutStore(layoutIniPath()).load(layoutClassName(), grid->objectName()))
+        if (!GridLayoutStore(layoutIniPath()).load(windowClassName(), grid->objectName()))
             grid->fitColumns();
         // The grid takes the keys first, so Enter opens the focused record at once.
         QTimer::singleShot(0, grid, [grid] { grid->setFocus(Qt::OtherFocusReason); });
