@@ -16,6 +16,8 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,6 +31,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace velmora::forms {
 
@@ -193,11 +197,37 @@ void TQDBForm::showEvent(QShowEvent* event)
     }
     if (parent() && dxLayoutControl->isVisibleTo(this))
         notifyOwner(QStringLiteral("FormShow"));
+    if (isWindow() && dxLayoutControl->isVisibleTo(this))
+        fitToContent();
     int screenWidth = g_screenWidthOverride;
     if (screenWidth <= 0 && screen())
         screenWidth = screen()->availableGeometry().width();
     if (screenWidth > 0 && screenWidth < width())
         setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TQDBForm::fitToContent()
+{
+    // Room for the frame's icon and buttons beside the title, which the window manager
+    // draws in a bold face about the size of the program's font.
+    constexpr int kTitleBarExtras = 160;
+    if (QLayout* l = layout())
+        l->activate();
+    QSize wanted = sizeHint().expandedTo(minimumSizeHint());
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    QString title = windowTitle();
+    if (!QGuiApplication::applicationDisplayName().isEmpty())
+        title += QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
+    wanted.setWidth(std::max(wanted.width(), QFontMetrics(titleFont).horizontalAdvance(title) + kTitleBarExtras));
+    // A size the user gave the editor earlier is kept when it is larger.
+    const QSize size = m_fitted ? this->size().expandedTo(wanted) : wanted;
+    m_fitted = true;
+    if (size == this->size())
+        return;
+    const QPoint center = frameGeometry().center();
+    resize(size);
+    move(center - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
 }
 
 void TQDBForm::notifyOwner(const QString& event)

@@ -98,9 +98,12 @@ protected:
 private:
     void customizeLayout();
     void restoreLayoutFile();
+    // An editor is sized to its content and to its title, so that nothing shows cut.
+    void fitToContent();
 
     DataModuleMain& m_dm;
     int m_mode = 0;
+    bool m_fitted = false;
 };
 
 } // namespace velmora::forms
