@@ -1,12 +1,18 @@
 #include "app/ui/input_conventions.h"
 
+#include "forms/ui/qdbform.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -24,6 +30,22 @@ QAbstractItemView* itemViewOf(QObject* watched)
     if (auto* view = qobject_cast<QAbstractItemView*>(w->parentWidget()); view && view->viewport() == w)
         return view;
     return nullptr;
+}
+
+// Enter as Tab belongs to data editors. A dialog that offers a default button (the
+// search, a question, a password) presses it on Enter, and a file dialog takes the typed
+// name; a record editor is a data editor except while it shows a record for deletion.
+bool enterActsIn(const QWidget* window)
+{
+    if (auto* editor = qobject_cast<const forms::TQDBForm*>(window))
+        return !editor->entersAsTab();
+    if (qobject_cast<const QFileDialog*>(window))
+        return true;
+    if (!qobject_cast<const QDialog*>(window))
+        return false;
+    const QList<QPushButton*> buttons = window->findChildren<QPushButton*>();
+    return std::any_of(buttons.begin(), buttons.end(),
+                       [](const QPushButton* b) { return b->isDefault() && b->isVisible() && b->isEnabled(); });
 }
 
 } // namespace
@@ -49,7 +71,7 @@ bool InputConventions::entersItself(const QWidget* focus)
         if (w->inherits("QWebEngineView") || w->property(kKeepsEnter).toBool())
             return true;
     }
-    return false;
+    return enterActsIn(focus->window());
 }
 
 bool InputConventions::eventFilter(QObject* watched, QEvent* event)

@@ -37,6 +37,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QWidgetAction>
 
 namespace velmora {
@@ -197,11 +198,16 @@ void MainWindow::buildApplicationMenu()
     // stays empty; the note editor keeps its own list.
     m_appMenu->addSeparator();
     auto* recent = new QWidgetAction(m_appMenu);
-    auto* pane = new QLabel(m_appMenu);
+    // The margins belong to a layout around the caption: the look's style sheet takes
+    // over a label's own margins, and the menu then cuts the caption.
+    auto* frame = new QWidget(m_appMenu);
+    auto* box = new QVBoxLayout(frame);
+    box->setContentsMargins(8, 6, 8, 24);
+    auto* pane = new QLabel(frame);
     pane->setObjectName(QStringLiteral("RecentDocuments"));
     pane->setText(QStringLiteral("<b>%1</b>").arg(tr(VTEXT("Documentos recientes")).toHtmlEscaped()));
-    pane->setContentsMargins(8, 6, 8, 24);
-    recent->setDefaultWidget(pane);
+    box->addWidget(pane);
+    recent->setDefaultWidget(frame);
     recent->setEnabled(false);
     m_appMenu->addAction(recent);
     m_ribbon->setApplicationMenu(m_appMenu);

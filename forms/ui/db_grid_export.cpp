@@ -67,32 +67,71 @@ ExportTable exportTableOf(QTableView* view)
     return t;
 }
 
-Status ExportGrid(QTableView* grid, QWidget* parent)
+namespace {
+
+struct ExportChoice {
+    QString filter;
+    QString suffix;
+    ExportFormat format;
+};
+
+// The workbook is the current Excel format (.xlsx), which Excel and every other
+// spreadsheet open; the other three are as the user knows them.
+QList<ExportChoice> exportChoices()
 {
-    const QString xlsx = uiText(VTEXT("Libro de Excel")) + QStringLiteral(" (*.xlsx)");
-    const QString html = uiText(VTEXT("Página HTML")) + QStringLiteral(" (*.html)");
-    const QString text = uiText(VTEXT("Texto UTF-8")) + QStringLiteral(" (*.txt)");
-    const QString xml = QStringLiteral("XML (*.xml)");
-    QString filter = xlsx;
-    QString path = QFileDialog::getSaveFileName(parent ? parent : grid, uiText(VTEXT("Exportar")), QString(),
-                                                QStringList{xlsx, html, text, xml}.join(QStringLiteral(";;")), &filter);
-    if (path.isEmpty())
-        return {};
-    ExportFormat format = ExportFormat::Xlsx;
-    QString suffix = QStringLiteral(".xlsx");
-    if (filter == html) {
-        format = ExportFormat::Html;
-        suffix = QStringLiteral(".html");
-    } else if (filter == text) {
-        format = ExportFormat::Text;
-        suffix = QStringLiteral(".txt");
-    } else if (filter == xml) {
-        format = ExportFormat::Xml;
-        suffix = QStringLiteral(".xml");
+    return {
+        {QStringLiteral("MS Excel (*.xlsx)"), QStringLiteral("xlsx"), ExportFormat::Xlsx},
+        {QStringLiteral("HTML (*.html)"), QStringLiteral("html"), ExportFormat::Html},
+        {uiText(VTEXT("Texto")) + QStringLiteral(" (*.txt)"), QStringLiteral("txt"), ExportFormat::Text},
+        {QStringLiteral("XML (*.xml)"), QStringLiteral("xml"), ExportFormat::Xml},
+    };
+}
+
+// A bare name gets the suffix of the chosen format before the dialog checks for an
+// existing file, so the question before overwriting is about the file to be written.
+class ExportFileDialog : public QFileDialog {
+public:
+    ExportFileDialog(QWidget* parent, const QString& caption, QList<ExportChoice> choices)
+        : QFileDialog(parent, caption), m_choices(std::move(choices))
+    {
+        setObjectName(QStringLiteral("SaveDialog"));
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+        QStringList filters;
+        for (const ExportChoice& c : std::as_const(m_choices))
+            filters << c.filter;
+        setNameFilters(filters);
+        setDefaultSuffix(m_choices.first().suffix);
     }
-    if (!path.endsWith(suffix, Qt::CaseInsensitive))
-        path += suffix;
-    return writeExport(path, format, exportTableOf(grid));
+
+    const ExportChoice& chosen() const
+    {
+        for (const ExportChoice& c : m_choices)
+            if (c.filter == selectedNameFilter())
+                return c;
+        return m_choices.first();
+    }
+
+    void accept() override
+    {
+        setDefaultSuffix(chosen().suffix);
+        QFileDialog::accept();
+    }
+
+private:
+    QList<ExportChoice> m_choices;
+};
+
+} // namespace
+
+Status ExportGrid(QTableView* grid, QWidget* parent, const QString& suggestedName)
+{
+    ExportFileDialog dialog(parent ? parent : grid, uiText(VTEXT("Exportar datos")), exportChoices());
+    if (!suggestedName.isEmpty())
+        dialog.selectFile(suggestedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return writeExport(dialog.selectedFiles().first(), dialog.chosen().format, exportTableOf(grid));
 }
 
 } // namespace velmora::forms

@@ -1,7 +1,9 @@
 #pragma once
-// ExportGrid: the user picks a file and a format, and the grid's rows are written as
-// the grid shows them (visible columns in their shown order, texts as painted by the
-// columns' delegates). A cancelled dialog is a success that writes nothing.
+// ExportGrid: the user picks a file and a format (Excel workbook, HTML page, UTF-8 text
+// with "," between values, or XML) in the save dialog "Exportar datos", which asks
+// before overwriting, and the grid's rows are written as the grid shows them (visible
+// columns in their shown order, texts as painted by the columns' delegates). A
+// cancelled dialog is a success that writes nothing.
 
 #include "data/result.h"
 #include "forms/grid_export.h"
@@ -15,6 +17,7 @@ namespace velmora::forms {
 // alignments, every row (rows a lazy model has not fetched yet are fetched first).
 ExportTable exportTableOf(QTableView* view);
 
-Status ExportGrid(QTableView* grid, QWidget* parent = nullptr);
+// `suggestedName` fills the file name box (without a suffix: the format adds it).
+Status ExportGrid(QTableView* grid, QWidget* parent = nullptr, const QString& suggestedName = {});
 
 } // namespace velmora::forms

@@ -4,10 +4,21 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmora::forms {
+
+namespace {
+
+// The space QLineEdit keeps at each side of its text.
+constexpr int kLineEditHorizontalMargin = 2;
+
+} // namespace
 
 // ---- DBTextEdit
 
@@ -34,6 +45,36 @@ void DBTextEdit::showValue()
         setText(text);
     // No maximum length here: the line edit would cut a pasted text without a word.
     // The field refuses a text longer than its column and the window says so.
+}
+
+void DBTextEdit::setMinimumCharacters(int count)
+{
+    m_minimumCharacters = count;
+    updateMinimumWidth();
+}
+
+void DBTextEdit::changeEvent(QEvent* event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        updateMinimumWidth();
+}
+
+void DBTextEdit::updateMinimumWidth()
+{
+    if (m_minimumCharacters <= 0)
+        return;
+    const QFontMetrics fm(font());
+    int widest = 0;
+    for (QChar c : QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"))
+        widest = std::max(widest, fm.horizontalAdvance(c));
+    // The text, the edit's own margins and the frame the style draws around it.
+    const QMargins text = textMargins() + contentsMargins();
+    QStyleOptionFrame option;
+    option.initFrom(this);
+    option.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+    const int inner = widest * m_minimumCharacters + text.left() + text.right() + 2 * kLineEditHorizontalMargin;
+    setMinimumWidth(style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(inner, fm.height()), this).width());
 }
 
 // ---- DBMemo

@@ -21,9 +21,18 @@ public:
     void bind(DataSource* source, const QString& field);
     FieldDataLink* dataLink() const { return m_link; }
 
+    // Never narrower than `count` characters of a code or an account (digits and
+    // capital letters, the widest of them) at the control's font, whatever it becomes.
+    void setMinimumCharacters(int count);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void showValue();
+    void updateMinimumWidth();
     FieldDataLink* m_link;
+    int m_minimumCharacters = 0;
 };
 
 class DBMemo : public QPlainTextEdit {

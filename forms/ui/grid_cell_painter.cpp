@@ -27,12 +27,13 @@ void qGridCustomDrawCell(const QAbstractItemView* view, const QModelIndex& index
     option.palette.setColor(QPalette::HighlightedText, Qt::black);
 }
 
-GridCellDelegate::GridCellDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), m_view(view) {}
+GridCellDelegate::GridCellDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
 void GridCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    qGridCustomDrawCell(m_view, index, *option);
+    // The view paints through its delegates and names itself in the option.
+    qGridCustomDrawCell(qobject_cast<const QAbstractItemView*>(option->widget), index, *option);
 }
 
 } // namespace velmora::forms

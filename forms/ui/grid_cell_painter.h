@@ -18,17 +18,15 @@ inline constexpr QRgb kUnfocusedRowColor = 0xE1E1E1;
 // selection highlight, which the focused-row colours replace).
 void qGridCustomDrawCell(const QAbstractItemView* view, const QModelIndex& index, QStyleOptionViewItem& option);
 
-// A delegate that paints with qGridCustomDrawCell; other delegates may derive from it.
+// A delegate that paints with qGridCustomDrawCell, for the view it paints in; every
+// delegate of a grid column derives from it, so that no column loses the focused row.
 class GridCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    explicit GridCellDelegate(QAbstractItemView* view);
+    explicit GridCellDelegate(QObject* parent = nullptr);
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
-
-private:
-    QAbstractItemView* m_view;
 };
 
 } // namespace velmora::forms

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QTabWidget>
 
+#include <algorithm>
+
 namespace velmora::forms {
 
 namespace {
@@ -50,6 +52,18 @@ void LayoutItem::updateCaption()
     m_label->setVisible(!m_caption.isEmpty());
     if (m_control)
         m_label->setBuddy(m_control);
+    if (LayoutGroup* g = group())
+        g->alignCaptions();
+}
+
+int LayoutItem::captionWidth() const
+{
+    return m_caption.isEmpty() ? 0 : m_label->sizeHint().width();
+}
+
+void LayoutItem::setCaptionColumn(int width)
+{
+    m_label->setMinimumWidth(m_caption.isEmpty() ? 0 : width);
 }
 
 void LayoutItem::setControl(QWidget* control)
@@ -74,10 +88,12 @@ void LayoutItem::setShown(bool shown)
 {
     m_shown = shown;
     LayoutGroup* g = group();
-    if (g && g->tabbed())
+    if (g && g->tabbed()) {
         g->rebuild();  // a page is hidden through its tab
-    else if (g)
+    } else if (g) {
         setVisible(shown);
+        g->alignCaptions();
+    }
 }
 
 void LayoutItem::setFixedItemSize(QSize size)
@@ -254,8 +270,25 @@ void LayoutGroup::rebuild()
         m_box->addWidget(e);
         e->setVisible(elementShown(e));
     }
+    alignCaptions();
     // Rebuilding a page's container changes the page widget's content only; the tab
     // set keeps the page.
+}
+
+void LayoutGroup::alignCaptions()
+{
+    QList<LayoutItem*> items;
+    for (QWidget* e : std::as_const(m_elements))
+        if (auto* i = qobject_cast<LayoutItem*>(e); i && i->group() == this)
+            items << i;
+    const bool column = m_kind == Kind::Box && m_orientation == Qt::Vertical;
+    int width = 0;
+    if (column)
+        for (LayoutItem* i : std::as_const(items))
+            if (i->shown())
+                width = std::max(width, i->captionWidth());
+    for (LayoutItem* i : std::as_const(items))
+        i->setCaptionColumn(width);
 }
 
 // ---- LayoutControl

@@ -30,7 +30,8 @@ class LayoutControl;
 class LayoutGroup;
 
 // A layout item: caption at the left of its control, or no caption (check boxes carry
-// their own text). Enabling or disabling the item enables or disables its control.
+// their own text). Enabling or disabling the item enables or disables its control. The
+// captions of a vertical group form one column (LayoutGroup::alignCaptions).
 class LayoutItem : public QWidget {
     Q_OBJECT
 public:
@@ -52,6 +53,11 @@ public:
 
     LayoutGroup* group() const;
     LayoutControl* layoutControl() const { return m_layout; }
+
+    // The width the caption needs (0 without one), and the width it is given: the
+    // captions of one group stand in one column, so that their controls line up.
+    int captionWidth() const;
+    void setCaptionColumn(int width);
 
 private:
     void updateCaption();
@@ -98,6 +104,10 @@ public:
     // The tab page of a tabbed group shown now (index among elements); -1 for a box.
     int currentPage() const;
     void setCurrentPage(int index);
+
+    // The captions of the items placed straight in a vertical group take the width of
+    // the widest, so the controls start at one line; items side by side keep their own.
+    void alignCaptions();
 
 private:
     friend class LayoutControl;

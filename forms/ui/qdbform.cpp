@@ -17,6 +17,8 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -30,6 +32,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace velmora::forms {
 
@@ -103,8 +107,12 @@ TQDBForm::TQDBForm(DataModuleMain& dm, QWidget* parent) : QDialog(parent), m_dm(
     ActionLayout = new QAction(VTEXT("Personalizar"), this);
     ActionLayout->setObjectName(QStringLiteral("ActionLayout"));
     ActionLayout->setShortcut(QKeySequence(Qt::Key_F2));
+    // F2 belongs to the layout control with the focus in it, never to the window: a list
+    // window (its layout control hidden) lives inside the main window, whose F2 opens the
+    // products, and two owners of one key in a window make Qt run neither.
+    ActionLayout->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(ActionLayout, &QAction::triggered, this, &TQDBForm::customizeLayout);
-    addAction(ActionLayout);
+    dxLayoutControl->addAction(ActionLayout);
     ActionClose = new QAction(VTEXT("Cerrar"), this);
     ActionClose->setObjectName(QStringLiteral("ActionClose"));
     ActionClose->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -121,14 +129,14 @@ TQDBForm::~TQDBForm()
 
 void TQDBForm::setScreenWidthOverride(int width) { g_screenWidthOverride = width; }
 
-QString TQDBForm::layoutClassName() const
+QString TQDBForm::windowClassName() const
 {
     QString name = QString::fromLatin1(metaObject()->className());
     const int sep = name.lastIndexOf(QLatin1String("::"));
-    if (sep >= 0)
-        name = name.mid(sep + 2);
-    return name.mid(1);
+    return sep >= 0 ? name.mid(sep + 2) : name;
 }
+
+QString TQDBForm::layoutClassName() const { return windowClassName().mid(1); }
 
 QString TQDBForm::layoutIniPath() const { return m_dm.dataFile(GridLayoutStore::fileName()); }
 
@@ -191,6 +199,8 @@ void TQDBForm::showEvent(QShowEvent* event)
     }
     if (parent() && dxLayoutControl->isVisibleTo(this))
         notifyOwner(QStringLiteral("FormShow"));
+    if (isWindow() && dxLayoutControl->isVisibleTo(this))
+        fitToContent();
     int screenWidth = g_screenWidthOverride;
     if (screenWidth <= 0 && screen())
         screenWidth = screen()->availableGeometry().width();
@@ -227,6 +237,30 @@ void TQDBForm::reportFieldError(const Error& error)
             }
     }
     showErrorMessage(m_dm, this, shown);
+}
+
+void TQDBForm::fitToContent()
+{
+    // Room for the frame's icon and buttons beside the title, which the window manager
+    // draws in a bold face about the size of the program's font.
+    constexpr int kTitleBarExtras = 160;
+    if (QLayout* l = layout())
+        l->activate();
+    QSize wanted = sizeHint().expandedTo(minimumSizeHint());
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    QString title = windowTitle();
+    if (!QGuiApplication::applicationDisplayName().isEmpty())
+        title += QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
+    wanted.setWidth(std::max(wanted.width(), QFontMetrics(titleFont).horizontalAdvance(title) + kTitleBarExtras));
+    // A size the user gave the editor earlier is kept when it is larger.
+    const QSize size = m_fitted ? this->size().expandedTo(wanted) : wanted;
+    m_fitted = true;
+    if (size == this->size())
+        return;
+    const QPoint center = frameGeometry().center();
+    resize(size);
+    move(center - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
 }
 
 void TQDBForm::notifyOwner(const QString& event)
@@ -280,11 +314,28 @@ void TQDBForm::SetGridLayout(QObject* parent, bool store)
     GridLayoutStore layouts(layoutIniPath());
     if (store && layouts.isReadOnly())
         return;
+    // The grids of this window only: a list owns its editor, whose grids are kept under
+    // the editor's own class.
+    auto mine = [this](const QWidget* grid) {
+        for (const QObject* o = grid->parent(); o; o = o->parent())
+            if (auto* form = qobject_cast<const TQDBForm*>(o))
+                return form == this;
+        return false;
+    };
     for (ServerModeGridView* view : parent->findChildren<ServerModeGridView*>()) {
+        if (!mine(view))
+            continue;
         if (store)
-            (void)view->storeLayout(layouts, layoutClassName());
+            (void)view->storeLayout(layouts, windowClassName());
         else
-            (void)view->restoreLayout(layouts, layoutClassName());
+            (void)view->restoreLayout(layouts, windowClassName());
+    }
+    for (XmlMemoGrid* grid : parent->findChildren<XmlMemoGrid*>()) {
+        if (!mine(grid))
+            continue;
+        Status s = store ? grid->storeLayout(layouts, windowClassName()) : grid->restoreLayout(layouts, windowClassName());
+        if (!s.ok())
+            showErrorMessage(m_dm, this, s.error());
     }
 }
 

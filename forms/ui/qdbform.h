@@ -45,6 +45,9 @@ public:
     // The mode code (0 idle, 1 inserting, 2 editing, 3 deleting, 4 copying).
     int modeCode() const { return m_mode; }
     void setModeCode(int mode) { m_mode = mode; }
+    // A data editor: Enter moves on through its fields like Tab. A record shown for
+    // deletion (mode 3) is a confirmation instead, where Enter presses Aceptar.
+    bool entersAsTab() const { return m_mode != 3; }
 
     // ---- Components
     LayoutControl* dxLayoutControl = nullptr;
@@ -54,8 +57,10 @@ public:
     QPushButton* ButtonAceptar = nullptr;
     QPushButton* ButtonCancelar = nullptr;
 
-    // The class name without namespace and without its first letter, as the layout
-    // files know it ("QDBFormClientes").
+    // The class name without namespace, as registered ("TQDBFormClientes"; layout.ini
+    // keeps the window's grids under it without its first letter), and without its
+    // first letter, as the layout files know it ("QDBFormClientes").
+    QString windowClassName() const;
     QString layoutClassName() const;
     QString layoutIniPath() const;
 
@@ -98,9 +103,12 @@ private:
     void reportFieldError(const velmora::Error& error);
     void customizeLayout();
     void restoreLayoutFile();
+    // An editor is sized to its content and to its title, so that nothing shows cut.
+    void fitToContent();
 
     DataModuleMain& m_dm;
     int m_mode = 0;
+    bool m_fitted = false;
 };
 
 } // namespace velmora::forms

@@ -3,7 +3,6 @@
 #include "data/data_module.h"
 #include "data/localization/shown_text.h"
 #include "data/services/gradient.h"
-#include "forms/grid_export.h"
 #include "forms/grid_layout_store.h"
 #include "forms/ui/db_grid_export.h"
 #include "forms/ui/generic_query_form.h"
@@ -18,7 +17,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -168,6 +166,8 @@ TQDBFormList::TQDBFormList(DataModuleMain& dm, QWidget* parent) : TQDBForm(dm, p
     cxGrid1ServerModeTableView1->setSource(cxGrid1ServerModeDataSource);
     cxGrid1ServerModeTableView1->setColumnDelegateFactory(&repositoryDelegateFor);
     box->addWidget(cxGrid1ServerModeTableView1, 1);
+    // A list brought to the front again gives the keys to its grid, as when it opened.
+    setFocusProxy(cxGrid1ServerModeTableView1);
 
     PopupMenuGrid = new QMenu(this);
     PopupMenuGrid->setObjectName(QStringLiteral("PopupMenuGrid"));
@@ -408,7 +408,7 @@ void TQDBFormList::showEvent(QShowEvent* event)
     if (first) {
         ServerModeGridView* grid = cxGrid1ServerModeTableView1;
         // Until the user arranges the grid, its columns take the width of what they show.
-        if (!GridLayoutStore(layoutIniPath()).load(layoutClassName(), grid->objectName()))
+        if (!GridLayoutStore(layoutIniPath()).load(windowClassName(), grid->objectName()))
             grid->fitColumns();
         // The grid takes the keys first, so Enter opens the focused record at once.
         QTimer::singleShot(0, grid, [grid] { grid->setFocus(Qt::OtherFocusReason); });
@@ -745,17 +745,9 @@ void TQDBFormList::Avisar()
 void TQDBFormList::ExportarExcel()
 {
     BusyCommand busy(dataModule());
-    const QString suggested = windowTitle() + QStringLiteral(".xlsx");
-    QString file = listWindowServices().excelFileName
-                       ? listWindowServices().excelFileName(this, suggested)
-                       : QFileDialog::getSaveFileName(this, dataModule().qLocalize(VTEXT("Exportar a Excel")), suggested,
-                                                      QStringLiteral("Excel (*.xlsx)"));
-    if (file.isEmpty())
-        return;
-    // Every row of the list as the grid shows it: the source pages through the database
-    // as the export walks it.
-    const ExportTable table = exportTableOf(cxGrid1ServerModeTableView1);
-    if (Status s = writeExport(file, ExportFormat::Xlsx, table); !s.ok())
+    // Every row of the list as the grid shows it, in the format the user picks: the
+    // source pages through the database as the export walks it.
+    if (Status s = ExportGrid(cxGrid1ServerModeTableView1, this, windowTitle()); !s.ok())
         reportError(s.error());
 }
 

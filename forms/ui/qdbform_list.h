@@ -31,8 +31,6 @@ class ServerModeGridView;
 struct ListWindowServices {
     // The agenda's reminder (the main window's CrearAlarma).
     std::function<void(const AlarmRequest& request)> crearAlarma;
-    // Where "Exportar a Excel" writes; empty cancels. Default: a save dialog.
-    std::function<QString(QWidget* parent, const QString& suggestedName)> excelFileName;
     // The main window's action of that name, for the rights rule. Default: searched by
     // name among the top-level windows' actions.
     std::function<QAction*(const QString& name)> mainAction;

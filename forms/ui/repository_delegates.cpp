@@ -22,7 +22,7 @@ const RepositoryItem* itemNamed(const QString& name)
 
 // ---- RepositoryDelegate
 
-RepositoryDelegate::RepositoryDelegate(const QString& item, QObject* parent) : QStyledItemDelegate(parent), m_item(item) {}
+RepositoryDelegate::RepositoryDelegate(const QString& item, QObject* parent) : GridCellDelegate(parent), m_item(item) {}
 
 QString RepositoryDelegate::displayText(const QVariant& value, const QLocale& locale) const
 {
@@ -36,7 +36,7 @@ QString RepositoryDelegate::displayText(const QVariant& value, const QLocale& lo
 
 void RepositoryDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
-    QStyledItemDelegate::initStyleOption(option, index);
+    GridCellDelegate::initStyleOption(option, index);
     if (const RepositoryItem* it = itemNamed(m_item); it && it->numeric())
         option->displayAlignment = it->alignment;
 }
@@ -115,7 +115,7 @@ void RepositoryDelegate::setModelData(QWidget* editor, QAbstractItemModel* model
 // ---- ComboDelegate
 
 ComboDelegate::ComboDelegate(const QStringList& entries, QObject* parent)
-    : QStyledItemDelegate(parent), m_entries(entries)
+    : GridCellDelegate(parent), m_entries(entries)
 {
 }
 
@@ -158,7 +158,7 @@ void ComboDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, con
 
 LookupDelegate::LookupDelegate(recordset::RecordSet* list, const QString& keyField, const QString& listField,
                                QObject* parent)
-    : QStyledItemDelegate(parent), m_list(list), m_keyField(keyField), m_listField(listField)
+    : GridCellDelegate(parent), m_list(list), m_keyField(keyField), m_listField(listField)
 {
 }
 

@@ -2,18 +2,19 @@
 // Item delegates for grid columns by repository item name: cells shown by the item's
 // display format ("1.234,50 €", "21 %", dd/MM/yyyy) and edited with the item's editor
 // (Spanish number text, a date editor, a drop-down memo); a fixed-list combo column and a
-// lookup column that shows the list text of the stored key.
+// lookup column that shows the list text of the stored key. All of them paint the
+// focused row as every grid does (qGridCustomDrawCell).
 
 #include "data/recordset/record_set.h"
 #include "forms/edit_repository.h"
 #include "forms/grid_columns.h"
+#include "forms/ui/grid_cell_painter.h"
 
 #include <QPointer>
-#include <QStyledItemDelegate>
 
 namespace velmora::forms {
 
-class RepositoryDelegate : public QStyledItemDelegate {
+class RepositoryDelegate : public GridCellDelegate {
     Q_OBJECT
 public:
     RepositoryDelegate(const QString& item, QObject* parent = nullptr);
@@ -30,7 +31,7 @@ private:
 };
 
 // "ComboBox" columns and catalogue lists: only an entry of the list (or nothing).
-class ComboDelegate : public QStyledItemDelegate {
+class ComboDelegate : public GridCellDelegate {
     Q_OBJECT
 public:
     ComboDelegate(const QStringList& entries, QObject* parent = nullptr);
@@ -46,7 +47,7 @@ private:
 
 // Lookup columns: the cell holds a key and shows the list column of its row; the editor
 // offers the list's rows and writes the chosen key (a text no row has is not written).
-class LookupDelegate : public QStyledItemDelegate {
+class LookupDelegate : public GridCellDelegate {
     Q_OBJECT
 public:
     LookupDelegate(recordset::RecordSet* list, const QString& keyField, const QString& listField,

@@ -8,6 +8,7 @@
 #include "forms/edit_repository.h"
 #include "forms/field_catalogue.h"
 #include "forms/ui/db_grid_model.h"
+#include "forms/ui/grid_cell_painter.h"
 #include "forms/ui/main_config.h"
 #include "forms/ui/repository_delegates.h"
 
@@ -101,6 +102,7 @@ XmlMemoGrid::XmlMemoGrid(QWidget* window, Database& db, const QString& table, co
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_grid->setStyleSheet(QStringLiteral("QTableView { gridline-color: palette(button); outline: 0; }"));
     m_grid->setWhatsThis(field);
+    m_grid->setItemDelegate(new GridCellDelegate(m_grid));
 
     m_model = new RecordSetTableModel(m_grid);
     m_model->setObjectName(names::view(table, field));
@@ -175,6 +177,67 @@ void XmlMemoGrid::applyColumns()
             delegate->setObjectName(names::control(m_table, m_field) + f->fieldName());
             m_grid->setItemDelegateForColumn(c, delegate);
         }
+    }
+    applyLayout();
+}
+
+QString XmlMemoGrid::viewName() const { return names::view(m_table, m_field); }
+
+GridColumns XmlMemoGrid::columns() const
+{
+    GridColumns out;
+    QHeaderView* header = m_grid->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int c = header->logicalIndex(visual);
+        recordset::Field* f = c >= 0 && c < m_set->fieldCount() ? m_set->field(c) : nullptr;
+        if (!f)
+            continue;
+        GridColumn column;
+        column.name = names::control(m_table, m_field) + f->fieldName();
+        column.fieldName = f->fieldName();
+        column.caption = m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        column.visible = !m_grid->isColumnHidden(c);
+        column.width = column.visible ? m_grid->columnWidth(c) : -1;
+        out.append(column);
+    }
+    return out;
+}
+
+Status XmlMemoGrid::storeLayout(const GridLayoutStore& store, const QString& className) const
+{
+    return store.store(className, viewName(), columns());
+}
+
+Status XmlMemoGrid::restoreLayout(const GridLayoutStore& store, const QString& className)
+{
+    m_layout = store.load(className, viewName());
+    applyLayout();
+    return {};
+}
+
+// Loading a record rebuilds the columns from the packet; the user's arrangement is laid
+// over them again each time.
+void XmlMemoGrid::applyLayout()
+{
+    if (!m_layout)
+        return;
+    GridColumns current = columns();
+    GridLayoutStore::restoreInto(current, *m_layout, false);
+    QHeaderView* header = m_grid->horizontalHeader();
+    auto sectionOf = [this](const QString& fieldName) {
+        for (int c = 0; c < m_set->fieldCount(); ++c)
+            if (m_set->field(c)->fieldName().compare(fieldName, Qt::CaseInsensitive) == 0)
+                return c;
+        return -1;
+    };
+    for (int i = 0; i < current.size(); ++i) {
+        const int c = sectionOf(current[i].fieldName);
+        if (c < 0)
+            continue;
+        header->moveSection(header->visualIndex(c), i);
+        m_grid->setColumnHidden(c, !current[i].visible);
+        if (current[i].visible && current[i].width > 0)
+            m_grid->setColumnWidth(c, current[i].width);
     }
 }
 

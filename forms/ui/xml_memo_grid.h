@@ -6,6 +6,9 @@
 // window. The packet's "olvessa<F>..." parameters set each column's visibility,
 // caption and editor.
 //
+// The grid paints its focused row as every grid does (qGridCustomDrawCell), whatever
+// the column's editor.
+//
 // NoDBAwareComponents loads the packets when the editor is shown and writes them back
 // when it closes: an empty column shows the field's empty template (its Valores without
 // the column parameters), and a grid left without rows stores the empty text, never the
@@ -13,10 +16,14 @@
 
 #include "data/result.h"
 #include "forms/data_source.h"
+#include "forms/grid_columns.h"
+#include "forms/grid_layout_store.h"
 
 #include <QFrame>
 #include <QPointer>
 #include <QTableView>
+
+#include <optional>
 
 class QToolBar;
 
@@ -62,6 +69,15 @@ public:
     Status load();
     Status store();
 
+    // layout.ini: the columns as the user arranged them (order, visibility, widths),
+    // kept under the window's class and the view's name "View<T><C>". A restored
+    // arrangement holds for every record loaded afterwards; columns the packet no
+    // longer has are left out.
+    QString viewName() const;
+    GridColumns columns() const;
+    Status storeLayout(const GridLayoutStore& store, const QString& className) const;
+    Status restoreLayout(const GridLayoutStore& store, const QString& className);
+
     // Navigator commands: append a row at the end, delete, edit, post, cancel.
     Status appendRow();
     Status deleteRow();
@@ -73,6 +89,7 @@ Q_SIGNALS:
 
 private:
     void applyColumns();
+    void applyLayout();
 
     Database& m_db;
     QPointer<QWidget> m_window;
@@ -87,6 +104,7 @@ private:
     XmlMemoGridView* m_grid;
     RecordSetTableModel* m_model;
     QToolBar* m_navigator;
+    std::optional<GridColumns> m_layout;
 };
 
 // Loads (closing false) or stores (closing true) every XML memo grid under `parent`;

@@ -200,6 +200,7 @@ PartyEditor::PartyEditor(DataModuleMain& dm, bool customer, QWidget* parent)
     EditNumeroCuenta = new DBTextEdit(accountRow);
     EditNumeroCuenta->setObjectName(QStringLiteral("DBEditNumeroCuenta"));
     EditNumeroCuenta->bind(DataSourceMaster, QStringLiteral("NumeroCuenta"));
+    EditNumeroCuenta->setMinimumCharacters(34); // the longest IBAN shows whole
     LabelIBANValido = new QLabel(QStringLiteral("✔"), accountRow);
     LabelIBANValido->setObjectName(QStringLiteral("LabelIBANValido"));
     LabelIBANValido->setStyleSheet(QStringLiteral("color: green"));
@@ -207,7 +208,8 @@ PartyEditor::PartyEditor(DataModuleMain& dm, bool customer, QWidget* parent)
     auto* bic = new DBTextEdit(accountRow);
     bic->setObjectName(QStringLiteral("DBEditBIC"));
     bic->bind(DataSourceMaster, QStringLiteral("BIC"));
-    bic->setMaximumWidth(120);
+    bic->setMinimumCharacters(11);
+    bic->setSizePolicy(QSizePolicy::Fixed, bic->sizePolicy().verticalPolicy());
     row->addWidget(EditNumeroCuenta, 1);
     row->addWidget(LabelIBANValido);
     row->addWidget(bic);

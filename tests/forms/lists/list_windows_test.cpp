@@ -15,12 +15,24 @@
 #include "reports/ui/form_preview.h"
 #include "reports/ui/register_report_windows.h"
 #include "list_company.h"
+#include "tests/support/on_modal.h"
 #include "tests/support/result_assert.h"
+#include "data/services/class_registry.h"
+#include "forms/grid_layout_store.h"
+#include "forms/ui/grid_cell_painter.h"
+#include "forms/ui/layout_control.h"
+#include "forms/ui/register_forms.h"
+#include "forms/ui/xml_memo_grid.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -37,6 +49,7 @@ using namespace Qt::StringLiterals;
 using namespace velmora;
 using namespace velmora::forms;
 using velmora::test::ListCompany;
+using velmora::test::onModal;
 
 namespace {
 
@@ -89,6 +102,21 @@ protected:
         list->show();
         QApplication::processEvents();
         return list;
+    }
+
+    // A list as the program makes it: by its registered class name.
+    std::unique_ptr<TQDBFormList> openRegistered(const char* className)
+    {
+        registerFormWindows(company.dm);
+        const ClassFactory make = FindAnyClass(QString::fromLatin1(className));
+        auto* list = make ? qobject_cast<TQDBFormList*>(make(nullptr)) : nullptr;
+        if (list) {
+            list->resize(1000, 400);
+            list->show();
+            QApplication::setActiveWindow(list);
+            QApplication::processEvents();
+        }
+        return std::unique_ptr<TQDBFormList>(list);
     }
 
     static recordset::RecordSet* master(TQDBForm& editor) { return editor.DataSourceMaster->dataSet(); }
@@ -543,6 +571,198 @@ TEST_F(ListWindows, NifShowsAValidityMarkAndIsNeverRefused)
     EXPECT_EQ(marks, (QList<bool>{true, true, false, false}));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(company.count(u"SELECT COUNT(*) FROM PROVEEDORES WHERE NIF = 'FR40303265045'"_s), 1);
+}
+
+TEST_F(ListWindows, ExportOffersEveryFormatWritesTheChosenOneAndAsksBeforeOverwriting)
+{
+    company.exec(u"INSERT INTO PRODUCTOS (ID_PRODUCTOS, Nombre, Precio, IVA) VALUES ('001', 'Tornillo, largo', 1.5, 21)"_s);
+    auto list = openRegistered("TQDBFormListProductos");
+    ASSERT_TRUE(list);
+    const QString file = company.dir.filePath(u"productos"_s);
+    const QStringList formats{u"MS Excel (*.xlsx)"_s, u"HTML (*.html)"_s, u"Texto (*.txt)"_s, u"XML (*.xml)"_s};
+    auto save = [&file](QFileDialog* dialog, const QString& format) {
+        dialog->selectNameFilter(format);
+        auto* name = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
+        name->setText(file);
+        QTest::keyClick(name, Qt::Key_Return);
+    };
+
+    QStringList offered;
+    QString title;
+    onModal<QFileDialog>([&](QFileDialog* dialog) {
+        offered = dialog->nameFilters();
+        title = dialog->windowTitle();
+        save(dialog, formats[2]);
+    });
+    list->ActionExcel->trigger();
+    EXPECT_EQ(offered, formats);
+    EXPECT_EQ(title.toStdString(), "Exportar datos");
+    QFile text(file + u".txt"_s);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(text.readAll());
+    text.close();
+    EXPECT_TRUE(written.contains(u"\"Tornillo, largo\""_s)) << written.toStdString();
+
+    // The same name again: the dialog asks first, and No leaves the file alone.
+    bool asked = false;
+    onModal<QFileDialog>([&](QFileDialog* dialog) {
+        onModal<QMessageBox>([&asked](QMessageBox* box) {
+            asked = true;
+            box->button(QMessageBox::No)->click();
+        });
+        save(dialog, formats[2]);
+        dialog->reject();
+    });
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("kept");
+    text.close();
+    list->ActionExcel->trigger();
+    EXPECT_TRUE(asked);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_EQ(text.readAll(), QByteArray("kept"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+// The colour painted at the top right corner of a cell, where no text is drawn.
+static QColor cellColour(QTableView* view, const QModelIndex& index)
+{
+    const QRect r = view->visualRect(index);
+    return QColor(view->viewport()->grab().toImage().pixel(r.right() - 1, r.top() + 1));
+}
+
+TEST_F(ListWindows, FocusedRowColoursReachMoneyAndPercentColumns)
+{
+    company.exec(u"INSERT INTO PRODUCTOS (ID_PRODUCTOS, Nombre, Precio, IVA, TOTAL) VALUES ('001', 'Uno', 2, 21, 2.42)"_s);
+    company.exec(u"INSERT INTO PRODUCTOS (ID_PRODUCTOS, Nombre, Precio, IVA, TOTAL) VALUES ('002', 'Dos', 3, 10, 3.3)"_s);
+    auto list = openRegistered("TQDBFormListProductos");
+    ASSERT_TRUE(list);
+    ServerModeGridView* grid = list->cxGrid1ServerModeTableView1;
+    ServerModeSource* source = list->cxGrid1ServerModeDataSource;
+    ASSERT_TRUE(grid->focusRow(0));
+    auto at = [&](const char* field) { return grid->model()->index(0, source->fieldIndex(QString::fromLatin1(field))); };
+
+    list->cxTextEditSearch->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->cxTextEditSearch->hasFocus(); }, 1000));
+    for (const char* field : {"Nombre", "Precio", "IVA", "TOTAL"})
+        EXPECT_EQ(cellColour(grid, at(field)), QColor(kUnfocusedRowColor)) << field;
+
+    grid->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->hasFocus(); }, 1000));
+    for (const char* field : {"Precio", "IVA"}) {
+        grid->setCurrentIndex(at(field));
+        EXPECT_EQ(cellColour(grid, at(field)), QColor(kFocusedCellColor)) << field;
+    }
+}
+
+const char* const kPiezas =
+    "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+    "<FIELD attrname=\"Pieza\" fieldtype=\"string\" WIDTH=\"40\"/><FIELD attrname=\"Cantidad\" fieldtype=\"r8\"/>"
+    "<FIELD attrname=\"Nota\" fieldtype=\"string\" WIDTH=\"40\"/></FIELDS><PARAMS/></METADATA><ROWDATA>"
+    "<ROW Pieza=\"Tuerca\" Cantidad=\"4\" Nota=\"M6\"/></ROWDATA></DATAPACKET>";
+
+TEST_F(ListWindows, NestedGridKeepsItsArrangementInLayoutIniAndPaintsTheFocusedRow)
+{
+    company.exec(u"ALTER TABLE CLIENTES ADD Piezas MEMO"_s);
+    company.exec(u"INSERT INTO CAMPOS (Tabla, Campo, Tipo, Etiqueta, Valores) VALUES ('CLIENTES', 'Piezas', 'Memo', "_s
+                 u"'Piezas', :V)"_s,
+                 {{u"V"_s, QString::fromUtf8(kPiezas)}});
+    company.exec(u"INSERT INTO CLIENTES (ID_CLIENTES, Nombre, Piezas) VALUES ('001', 'Uno', :V)"_s,
+                 {{u"V"_s, QString::fromUtf8(kPiezas)}});
+    auto list = openRegistered("TQDBFormListClientes");
+    ASSERT_TRUE(list);
+
+    // First showing: the user widens Pieza and puts Cantidad first. The focus is not in
+    // the grid (the focused cell, Nota, is being edited).
+    QColor pieza, cantidad;
+    onModal<TQDBForm>([&](TQDBForm* editor) {
+        auto* nested = editor->findChild<XmlMemoGrid*>();
+        if (nested) {
+            QTableView* view = nested->grid();
+            view->setCurrentIndex(view->model()->index(0, 2));
+            pieza = cellColour(view, view->model()->index(0, 0));
+            cantidad = cellColour(view, view->model()->index(0, 1));
+            view->setColumnWidth(0, 177);
+            view->horizontalHeader()->moveSection(1, 0);
+        }
+        editor->reject();
+    });
+    list->Modificar();
+    EXPECT_EQ(pieza, QColor(kUnfocusedRowColor));
+    EXPECT_EQ(cantidad, QColor(kUnfocusedRowColor));
+    const auto stored = GridLayoutStore(company.dir.filePath(u"layout.ini"_s))
+                            .load(u"TQDBFormClientes"_s, u"ViewCLIENTESPiezas"_s);
+    ASSERT_TRUE(stored.has_value());
+
+    // Next showing, after the record is loaded again: the arrangement is back.
+    int width = -1, firstField = -1;
+    onModal<TQDBForm>([&](TQDBForm* editor) {
+        if (auto* nested = editor->findChild<XmlMemoGrid*>()) {
+            width = nested->grid()->columnWidth(0);
+            firstField = nested->grid()->horizontalHeader()->logicalIndex(0);
+        }
+        editor->reject();
+    });
+    list->Modificar();
+    EXPECT_EQ(width, 177);
+    EXPECT_EQ(firstField, 1);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(ListWindows, EditorsShowEveryCaptionWholeWithTheirFieldsInOneColumn)
+{
+    // The longest IBAN there is: 34 characters.
+    const QString iban = u"MT84MALT011000012345MTLCAST001SWWW"_s;
+    ASSERT_EQ(iban.size(), 34);
+    for (const char* className : {"TQDBFormListClientes", "TQDBFormListProveedores", "TQDBFormListProductos",
+                                  "TQDBFormListFormasPago", "TQDBFormListPaises", "TQDBFormListProvincias"}) {
+        SCOPED_TRACE(className);
+        auto list = openRegistered(className);
+        ASSERT_TRUE(list);
+        onModal<TQDBForm>([&](TQDBForm* editor) {
+            // On every page: each vertical group's fields start at one line, and no
+            // caption is cut.
+            QList<LayoutGroup*> pages;
+            for (LayoutGroup* group : editor->dxLayoutControl->groups())
+                if (group->tabbed())
+                    pages << group;
+            const int pageCount = pages.isEmpty() ? 1 : int(pages.first()->elements().size());
+            for (int page = 0; page < pageCount; ++page) {
+                if (!pages.isEmpty()) {
+                    pages.first()->setCurrentPage(page);
+                    QApplication::processEvents();
+                }
+                for (LayoutGroup* group : editor->dxLayoutControl->groups()) {
+                    if (group->tabbed() || group->orientation() != Qt::Vertical || !group->isVisibleTo(editor))
+                        continue;
+                    QList<int> starts;
+                    for (QWidget* e : group->elements())
+                        if (auto* item = qobject_cast<LayoutItem*>(e); item && !item->caption().isEmpty() && item->control())
+                            starts << item->control()->mapTo(editor, QPoint()).x();
+                    for (int x : starts)
+                        EXPECT_EQ(x, starts.first()) << group->objectName().toStdString();
+                }
+                for (QLabel* label : editor->findChildren<QLabel*>())
+                    if (!label->text().isEmpty() && label->isVisibleTo(editor))
+                        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+                for (QGroupBox* box : editor->findChildren<QGroupBox*>())
+                    if (box->isVisibleTo(editor))
+                        EXPECT_GT(box->width(), box->fontMetrics().horizontalAdvance(box->title()) + 8)
+                            << box->title().toStdString();
+                for (QCheckBox* check : editor->findChildren<QCheckBox*>())
+                    if (check->isVisibleTo(editor))
+                        EXPECT_GE(check->width(), check->sizeHint().width()) << check->text().toStdString();
+            }
+            // The title with the program's name, and the frame's buttons beside it.
+            QFont bold = editor->font();
+            bold.setBold(true);
+            EXPECT_GE(editor->width(), QFontMetrics(bold).horizontalAdvance(editor->windowTitle() + u" — Velmora"_s) + 100);
+            // A full IBAN in the account field.
+            if (auto* account = editor->findChild<QLineEdit*>(u"DBEditNumeroCuenta"_s))
+                EXPECT_GT(account->width(), account->fontMetrics().horizontalAdvance(iban) + 8);
+            editor->reject();
+        });
+        list->Crear();
+    }
 }
 
 } // namespace
