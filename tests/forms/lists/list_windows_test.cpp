@@ -89,7 +89,9 @@ protected:
         std::unique_ptr<TQDBFormList> list(make ? qobject_cast<TQDBFormList*>(make(nullptr)) : nullptr);
         EXPECT_NE(list, nullptr) << className.toStdString();
         if (list) {
+            list->resize(1000, 400);
             list->show();
+            QApplication::setActiveWindow(list.get());
             QApplication::processEvents();
         }
         return list;
@@ -104,19 +106,9 @@ protected:
         return list;
     }
 
-    // A list as the program makes it: by its registered class name.
     std::unique_ptr<TQDBFormList> openRegistered(const char* className)
     {
-        registerFormWindows(company.dm);
-        const ClassFactory make = FindAnyClass(QString::fromLatin1(className));
-        auto* list = make ? qobject_cast<TQDBFormList*>(make(nullptr)) : nullptr;
-        if (list) {
-            list->resize(1000, 400);
-            list->show();
-            QApplication::setActiveWindow(list);
-            QApplication::processEvents();
-        }
-        return std::unique_ptr<TQDBFormList>(list);
+        return openRegistered(QString::fromLatin1(className));
     }
 
     static recordset::RecordSet* master(TQDBForm& editor) { return editor.DataSourceMaster->dataSet(); }
