@@ -15,6 +15,7 @@
 #include "data/services/class_registry.h"
 #include "data/services/spell_checker.h"
 #include "app/ui/mdi_area.h"
+#include "tests/support/fake_program.h"
 
 #include <gtest/gtest.h>
 
@@ -156,34 +157,30 @@ TEST_F(MainWindowTest, CommandWithoutItsWindowSaysSoInsteadOfNothing)
         EXPECT_EQ(*text, QStringLiteral("Esta función no está disponible todavía.")) << command;
     }
     EXPECT_TRUE(w->mdiArea()->subWindowList().isEmpty());
-    // Mail has no service yet: it says so too.
-    auto mail = answerNextModal();
-    w->runCommand(QStringLiteral("ActionEmail"));
-    EXPECT_EQ(*mail, QStringLiteral("El envío de correo no está configurado todavía."));
 }
 
-TEST_F(MainWindowTest, MailCommandsReachTheMailService)
+TEST_F(MainWindowTest, MailCommandsOpenTheMailClient)
 {
-    struct Recorder : MailSender {
-        QList<MailRequest> sent;
-        Status sendMail(const MailRequest& r) override
-        {
-            sent << r;
-            return Status::success();
-        }
-    } recorder;
     QFile cfg(dir.filePath(QStringLiteral("cfg.ini")));
     ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
     cfg.write("[Internet]\nInfoMail=info@velmora.example\n");
     cfg.close();
     auto w = newWindow();
-    w->setMailSender(&recorder);
+    {
+        test::FakeProgram xdgEmail(QStringLiteral("xdg-email"));
+        w->runCommand(QStringLiteral("ActionEmail"));
+        w->runCommand(QStringLiteral("ActionBuzon"));
+        ASSERT_EQ(xdgEmail.calls().size(), 2);
+        EXPECT_EQ(xdgEmail.calls()[0], (QStringList{QStringLiteral("--utf8"), QStringLiteral("--to"), QStringLiteral("Email")}));
+        EXPECT_EQ(xdgEmail.calls()[1],
+                  (QStringList{QStringLiteral("--utf8"), QStringLiteral("--to"), QStringLiteral("info@velmora.example"),
+                               QStringLiteral("--subject"), QStringLiteral(" -  - Velmora 2016 vol 2")}));
+    }
+    // A mail client that cannot open is told, not taken for sent.
+    test::FakeProgram refusing(QStringLiteral("xdg-email"), 4, QStringLiteral("xdg-email: sin cliente"));
+    auto text = answerNextModal();
     w->runCommand(QStringLiteral("ActionEmail"));
-    w->runCommand(QStringLiteral("ActionBuzon"));
-    ASSERT_EQ(recorder.sent.size(), 2);
-    EXPECT_EQ(recorder.sent[0].to, QStringLiteral("Email"));
-    EXPECT_EQ(recorder.sent[1].to, QStringLiteral("info@velmora.example"));
-    EXPECT_EQ(recorder.sent[1].subject, QStringLiteral(" -  - Velmora 2016 vol 2"));
+    EXPECT_EQ(*text, QStringLiteral("No se puede abrir el programa de correo.\nxdg-email: sin cliente"));
 }
 
 TEST_F(MainWindowTest, RibbonShowsTheBuiltInTabsWithIconsAndKeepsVentanaHidden)
