@@ -1,3 +1,3 @@
 # velmora-cli script commands: run a script headless.
 list(APPEND VELMORA_CLI_SOURCES script_commands.cpp)
-list(APPEND VELMORA_CLI_LIBS velmora_script)
+list(APPEND VELMORA_CLI_LIBS velmora_script velmora_richtext)

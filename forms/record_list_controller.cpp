@@ -436,7 +436,8 @@ QString RecordListController::recipientOf(const recordset::RecordSet& record)
     return to;
 }
 
-Status RecordListController::loadScript(const QString& windowName, const QList<recordset::RecordSet*>& dataSets)
+Status RecordListController::loadScript(const QString& windowName, const QList<recordset::RecordSet*>& dataSets,
+                                        const std::function<void(script::TQScript& host)>& addObjects)
 {
     m_script.reset();
     const QString file = m_dm.sPath + QLatin1Char('/') + windowName + QStringLiteral(".fs");
@@ -448,6 +449,8 @@ Status RecordListController::loadScript(const QString& windowName, const QList<r
     for (recordset::RecordSet* set : dataSets)
         if (set && !set->name().isEmpty())
             m_script->AddObject(set->name(), script::wrapRecordSet(*env, set));
+    if (addObjects)
+        addObjects(*m_script);
     if (!m_script->CompileScript(file)) {
         const auto& e = m_script->interpreter().lastError();
         return Error::at(e.message, e.line, e.column);

@@ -166,8 +166,11 @@ public:
 
     // ---- Script of the list ("<window name>.fs" in the data folder)
     // Creates the host when the file exists, registers the datasets under their names
-    // and compiles it. No file: no host, no events. A compile error is returned.
-    Status loadScript(const QString& windowName, const QList<recordset::RecordSet*>& dataSets);
+    // (and what `addObjects` adds: the window itself) and compiles it. No file: no
+    // host, no events. A compile error is returned; the host has shown it already
+    // when it has dialogs.
+    Status loadScript(const QString& windowName, const QList<recordset::RecordSet*>& dataSets,
+                      const std::function<void(script::TQScript& host)>& addObjects = {});
     script::TQScript* qScript() const { return m_script.get(); }
     // A two-line notification of the editor: the procedure named by the first line
     // runs with the second as argument.

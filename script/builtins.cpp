@@ -17,7 +17,7 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QProcess>
-#include <QUrl>
+#include <QStandardPaths>
 
 namespace velmora::script {
 
@@ -41,8 +41,35 @@ QString dataFolder()
     return f ? f() : QString();
 }
 
-// Splits a parameter text the way a shell would, for programs started by qCmdExec.
-QStringList splitArgs(const QString& s) { return QProcess::splitCommand(s); }
+// What qCmdExec runs: a program found as given, in the folder, or on PATH; or the
+// desktop's handler for anything else that exists or is an address.
+struct CmdTarget {
+    QString program;
+    QStringList arguments;
+    bool found = true;
+};
+
+CmdTarget cmdTarget(const QString& file, const QString& params, const QString& dir)
+{
+    QString path = file;
+    if (QFileInfo(file).isRelative() && !dir.isEmpty() && QFileInfo::exists(QDir(dir).filePath(file)))
+        path = QDir(dir).filePath(file);
+    const QFileInfo info(path);
+    if (info.isFile() && info.isExecutable())
+        return {info.absoluteFilePath(), QProcess::splitCommand(params)};
+    if (!info.exists() && !file.contains(QLatin1Char('/'))) {
+        const QString onPath = QStandardPaths::findExecutable(file);
+        if (!onPath.isEmpty())
+            return {onPath, QProcess::splitCommand(params)};
+    }
+    // A document, a folder or an address: the parameters are the handler's business,
+    // and xdg-open takes none.
+    if (info.exists())
+        return {QStringLiteral("xdg-open"), {info.absoluteFilePath()}};
+    if (file.contains(QLatin1String("://")) || file.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
+        return {QStringLiteral("xdg-open"), {file}};
+    return {QString(), {}, false};
+}
 
 } // namespace
 
@@ -64,15 +91,17 @@ void registerProgramFunctions(Environment& env)
     });
     add("function qMsg(sValue: string; nType, nButtons: integer): integer", [](Runtime& rt, Value* a, int) {
         // 0: Yes/No confirmation (6 / 7); -1: plain message, 0; others: nothing.
+        // Nobody to ask (a headless run): the confirmation is not given, No.
         if (a[1].i == 0) {
-            if (rt.ui)
-                return Value::integer(rt.ui->messageDlg(a[0].str(), 3, (1 << 0) | (1 << 1)));
+            const int yesNo = (1 << 0) | (1 << 1);
+            if (ScriptUi* ui = rt.dialogs())
+                return Value::integer(ui->messageDlg(a[0].str(), 3, yesNo));
             rt.write(a[0].str() + QLatin1Char('\n'));
-            return Value::integer(6);
+            return Value::integer(unansweredResult(yesNo));
         }
         if (a[1].i == -1) {
-            if (rt.ui)
-                rt.ui->showMessage(a[0].str());
+            if (ScriptUi* ui = rt.dialogs())
+                ui->showMessage(a[0].str());
             else
                 rt.write(a[0].str() + QLatin1Char('\n'));
             return Value::integer(0);
@@ -185,22 +214,31 @@ void registerProgramFunctions(Environment& env)
             fail(r.error());
         return S(*r);
     });
-    // Empty mode: open through the desktop (xdg-open) and give a shell-like code
-    // (42 started, 2 failed). Otherwise start the program and wait for it.
+    // Empty mode: the shell's "open", not waited for; the result keeps the Windows
+    // shell's codes scripts test: above 32 when started (42), 2 when there is no
+    // such file, 31 when nothing could open it. Other modes: the program runs with its
+    // parameters (split as a shell splits words, no shell involved) in sDir, is waited
+    // for, and its exit code is the result (-1 when it could not run or crashed).
     add("function qCmdExec(sFile, sParams, sDir: string; nShow: integer; sMode: string = ''): integer", [](Runtime&, Value* a, int) {
         BusyScope busy;
-        const QString file = a[0].str(), params = a[1].str(), dir = a[2].str();
+        const QString dir = a[2].str();
+        const CmdTarget target = cmdTarget(a[0].str(), a[1].str(), dir);
         if (a[4].str().isEmpty()) {
-            const bool ok = QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{file}, dir);
-            return Value::integer(ok ? 42 : 2);
+            if (!target.found)
+                return Value::integer(2);
+            const bool started = QProcess::startDetached(target.program, target.arguments, dir);
+            return Value::integer(started ? 42 : 31);
         }
+        if (!target.found)
+            return Value::integer(-1);
         QProcess p;
         if (!dir.isEmpty())
             p.setWorkingDirectory(dir);
-        p.start(file, splitArgs(params));
-        if (p.waitForStarted())
-            p.waitForFinished(-1);
-        return Value();
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(target.program, target.arguments);
+        if (!p.waitForStarted(-1) || !p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit)
+            return Value::integer(-1);
+        return Value::integer(p.exitCode());
     });
     add("function qGetImageCanvas(pIMG: TImage): TCanvas", [](Runtime&, Value* a, int) {
         return need(scriptServices().imageCanvas, "qGetImageCanvas")(a[0].deref());

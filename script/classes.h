@@ -46,7 +46,9 @@ struct ComponentObject : ObjectBase {
     ~ComponentObject() override;
     void release() override; // frees the owned components too
     void adopt(const Value& component);
-    ComponentObject* find(const QString& name) const;
+    // The owned component of that name; hosts whose components live elsewhere (the
+    // program's windows) look them up there.
+    virtual ComponentObject* find(const QString& name) const;
 };
 
 struct FormObject : ComponentObject {

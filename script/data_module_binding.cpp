@@ -4,6 +4,7 @@
 #include "data/localization/shown_text.h"
 #include "data/numbering/next_database_id.h"
 #include "data/services/inet_url.h"
+#include "data/services/send_email.h"
 #include "script/classes.h"
 #include "script/convert.h"
 #include "script/dataset_classes.h"
@@ -167,6 +168,7 @@ public:
         s.nextDataBaseId = nullptr;
         s.signXmlFile = nullptr;
         s.getInetUrl = nullptr;
+        s.sendMail = nullptr;
         s.dataFolder = nullptr;
         s.database = nullptr;
         s.connectionScope = nullptr;
@@ -225,6 +227,12 @@ private:
         };
         s.getInetUrl = [](const QString& url, const QString& file, const QString& encoding) {
             return qGetInetURL(url, file, encoding);
+        };
+        // qSendMail: the program's mail operation, attachments as a ";" list.
+        s.sendMail = [dm](const QString& to, const QString& subject, const QString& body, const QString& files) -> Result<int> {
+            if (Status sent = SendEmail(dm->QueryConfiguracion(), to, subject, body, splitMailList(files)); !sent)
+                return sent.error();
+            return 1;
         };
         s.dataFolder = [dm] { return dm->sPath; };
         s.database = [dm] { return dm->connection(); };

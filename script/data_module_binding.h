@@ -13,13 +13,14 @@
 //    sID_IDIOMAS, sSQLEmail, bFirstTime and vScriptResult, and its queries as
 //    components (FindComponent, qFindComponent);
 // and fills the script services that need the company: qLocalize,
-// qGetNextDataBaseId, qSignXMLFile (the configured certificate), qGetInetURL, the
-// data folder, the connection for TADOQuery.Create and the busy indicator.
+// qGetNextDataBaseId, qSignXMLFile (the configured certificate), qGetInetURL,
+// qSendMail (the program's SendEmail), the data folder, the connection for
+// TADOQuery.Create and the busy indicator.
 //
-// The services that need windows (qAlert's pop-up, qSendMail, qGetPlainText,
-// qGetCurrentValue, qGetImageCanvas) stay for the GUI to fill in scriptServices().
-// Without them qAlert writes its caption and text to the script's output and the
-// others stop the script with "<function>: servicio no disponible.".
+// The services that need windows (qAlert's pop-up, qGetPlainText, qGetCurrentValue,
+// qGetImageCanvas) and the dialogs are installed by the GUI at start. Without them
+// qAlert writes its caption and text to the script's output and the others stop the
+// script with "<function>: servicio no disponible.".
 //
 // The data layer knows nothing of scripts, so the program calls this once, after
 // creating the data module; it may be called before the connection opens.

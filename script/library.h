@@ -14,7 +14,4 @@ void registerStandardClasses(Environment& env); // TObject, exceptions, TStrings
 // Format() of Delphi: %d %u %x %e %f %g %n %m %s %p with index, width, precision.
 QString formatText(const QString& format, const std::vector<Value>& args, const FormatSettings& fs);
 
-// The headless answers of the dialog functions: text to the output, default button.
-class HeadlessUi;
-
 } // namespace velmora::script

@@ -71,7 +71,8 @@ void TQScript::AddObject(const QString& name, const Value& object) { m_interp->a
 void TQScript::ClearScript()
 {
     // A new interpreter on the same parent: text, variables and objects go, the
-    // host's output and dialogs stay.
+    // host's output and its own dialogs stay (a host without its own keeps using
+    // the default ones).
     auto fresh = std::make_unique<Interpreter>(m_parent);
     fresh->setOutput(m_interp->runtime().output);
     fresh->setUi(m_interp->runtime().ui);
@@ -85,7 +86,7 @@ bool TQScript::CompileText(const QString& source)
         return true;
     const ScriptError& e = m_interp->lastError();
     const QString shown = QStringLiteral("%1: %2:%3").arg(e.message).arg(e.line).arg(e.column);
-    if (ScriptUi* ui = m_interp->runtime().ui)
+    if (ScriptUi* ui = m_interp->runtime().dialogs())
         ui->showMessage(shown);
     return false;
 }
@@ -99,7 +100,7 @@ bool TQScript::CompileScript(const QString& file)
     if (!f.open(QIODevice::ReadOnly)) {
         m_interp->compile(QString()); // clears the previous program
         const QString msg = QStringLiteral("No se puede abrir el archivo %1").arg(path);
-        if (ScriptUi* ui = m_interp->runtime().ui)
+        if (ScriptUi* ui = m_interp->runtime().dialogs())
             ui->showMessage(msg);
         return false;
     }

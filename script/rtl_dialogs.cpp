@@ -1,23 +1,18 @@
-// Dialog functions. They go through the interpreter's ScriptUi; without one (a
-// headless run) the text goes to the output and the default button answers.
+// Dialog functions. They go through the interpreter's ScriptUi (its own or the
+// default one); without any (a headless run) the text goes to the output and the
+// question gets its declining answer: nobody said Yes.
 
 #include "script/convert.h"
 #include "script/library.h"
 #include "script/runtime.h"
 
+#include <atomic>
+
 namespace velmora::script {
 
 namespace {
 
-// Button set -> the answer of its default (first) button, as Enter would give.
-int defaultAnswer(int buttons)
-{
-    const int order[][2] = {{0, 6}, {2, 1}, {5, 4}, {4, 3}, {7, 8}, {9, 10}, {1, 7}, {3, 2}, {6, 5}, {8, 9}};
-    for (const auto& [bit, result] : order)
-        if (buttons & (1 << bit))
-            return result;
-    return 1;
-}
+std::atomic<ScriptUi*> g_defaultUi{nullptr};
 
 int buttonBits(Runtime& rt, const Value& v)
 {
@@ -39,6 +34,21 @@ int buttonBits(Runtime& rt, const Value& v)
 }
 
 } // namespace
+
+void setDefaultScriptUi(ScriptUi* ui) { g_defaultUi.store(ui); }
+
+ScriptUi* defaultScriptUi() { return g_defaultUi.load(); }
+
+int unansweredResult(int buttons)
+{
+    // mbCancel -> mrCancel, mbNo -> mrNo, mbAbort -> mrAbort, mbNoToAll -> mrNoToAll,
+    // mbOK -> mrOk.
+    const int order[][2] = {{3, 2}, {1, 7}, {4, 3}, {8, 9}, {2, 1}};
+    for (const auto& [bit, result] : order)
+        if (buttons & (1 << bit))
+            return result;
+    return 0;
+}
 
 void registerDialogLibrary(Environment& env)
 {
@@ -66,8 +76,8 @@ void registerDialogLibrary(Environment& env)
         env.addConstant(QString::fromLatin1(mr[i]), Value::integer(i), &builtinTypes().integer);
 
     add("procedure ShowMessage(const Msg: string)", [](Runtime& rt, Value* a, int) {
-        if (rt.ui)
-            rt.ui->showMessage(a[0].str());
+        if (ScriptUi* ui = rt.dialogs())
+            ui->showMessage(a[0].str());
         else
             rt.write(a[0].str() + QLatin1Char('\n'));
         return Value();
@@ -75,20 +85,20 @@ void registerDialogLibrary(Environment& env)
     add("function MessageDlg(const Msg: string; DlgType: Integer; Buttons: Variant; HelpCtx: Integer = 0): Integer",
         [](Runtime& rt, Value* a, int) {
             const int bits = buttonBits(rt, a[2]);
-            if (rt.ui)
-                return Value::integer(rt.ui->messageDlg(a[0].str(), int(a[1].i), bits));
+            if (ScriptUi* ui = rt.dialogs())
+                return Value::integer(ui->messageDlg(a[0].str(), int(a[1].i), bits));
             rt.write(a[0].str() + QLatin1Char('\n'));
-            return Value::integer(defaultAnswer(bits));
+            return Value::integer(unansweredResult(bits));
         });
     add("function InputBox(const ACaption, APrompt, ADefault: string): string", [](Runtime& rt, Value* a, int) {
         QString v = a[2].str();
-        if (rt.ui && rt.ui->inputQuery(a[0].str(), a[1].str(), v))
+        if (ScriptUi* ui = rt.dialogs(); ui && ui->inputQuery(a[0].str(), a[1].str(), v))
             return Value::string(v);
         return a[2];
     });
     add("function InputQuery(const ACaption, APrompt: string; var Value: Variant): Boolean", [](Runtime& rt, Value* a, int) {
         QString v = toStr(a[2], rt.fs);
-        if (rt.ui && rt.ui->inputQuery(a[0].str(), a[1].str(), v)) {
+        if (ScriptUi* ui = rt.dialogs(); ui && ui->inputQuery(a[0].str(), a[1].str(), v)) {
             a[2].deref() = Value::string(v);
             return Value::boolean(true);
         }

@@ -26,6 +26,15 @@ public:
     virtual bool inputQuery(const QString& caption, const QString& prompt, QString& value) = 0;
 };
 
+// The dialogs of every interpreter that was given none of its own: the program
+// installs its windows' dialogs once at start, velmora-cli its console. With none
+// installed nobody can answer, so every question gets its declining answer.
+void setDefaultScriptUi(ScriptUi* ui);
+ScriptUi* defaultScriptUi();
+// The answer of a box nobody answered: Cancel, No, Abort or No to all when offered
+// (declining leaves things as they were), OK for a plain notice, else mrNone.
+int unansweredResult(int buttons);
+
 struct Routine;
 
 class Runtime {
@@ -35,7 +44,7 @@ public:
     std::shared_ptr<Environment> env;
     FormatSettings fs = FormatSettings::spanish();
     std::function<void(const QString&)> output; // Write/WriteLn text (line breaks included)
-    ScriptUi* ui = nullptr;
+    ScriptUi* ui = nullptr; // this interpreter's own dialogs; null: defaultScriptUi()
     std::function<void()> poll; // called every few thousand steps (the GUI checks Esc here)
 
     std::vector<Value> stack;
@@ -57,6 +66,7 @@ public:
     static constexpr int kCheckEvery = 4096;
 
     void write(const QString& text);
+    ScriptUi* dialogs() const { return ui ? ui : defaultScriptUi(); }
     // Back edges of loops and calls: cheap countdown, then the real checks.
     void tick()
     {

@@ -13,7 +13,7 @@ PKGS=(
   libpodofo-dev libpodofo-utils poppler-utils qpdf
   libical-dev libxlsxwriter-dev libqrencode-dev
   libhunspell-dev hunspell-es hunspell-en-us hunspell-ca hunspell-de-de hunspell-fr
-  mdbtools
+  mdbtools xdg-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-client python3-aiosmtpd
   fpc lua5.4 xvfb xauth fonts-dejavu-core

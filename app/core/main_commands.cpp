@@ -1,7 +1,6 @@
 #include "app/core/main_commands.h"
 
 #include "data/database.h"
-#include "data/localization/shown_text.h"
 #include "data/services/ini_file.h"
 
 #include <QDir>
@@ -11,11 +10,6 @@
 #include <QSqlRecord>
 
 namespace velmora {
-
-Error mailNotConfigured()
-{
-    return Error(VTEXT("El envío de correo no está configurado todavía."));
-}
 
 MailRequest newMailRequest(const ListWindowAccess* activeList, const QString& subject, const QString& body)
 {

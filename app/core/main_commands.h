@@ -38,15 +38,6 @@ struct MailRequest {
     bool operator==(const MailRequest&) const = default;
 };
 
-// The mail service of the program (SMTP or the user's own mail client). Until one is
-// installed, every request is answered with mailNotConfigured().
-class MailSender {
-public:
-    virtual ~MailSender() = default;
-    virtual Status sendMail(const MailRequest& request) = 0;
-};
-Error mailNotConfigured();
-
 // CrearAlarma: a reminder for the agenda, passed on unchanged to the agenda's own
 // reminder operation. Named fields, so the callers and the agenda never disagree on
 // the order of seven texts.

@@ -5,6 +5,7 @@
 #include "app/ui/gui_startup_host.h"
 #include "app/ui/main_window.h"
 #include "app/ui/message_box.h"
+#include "app/ui/script_services.h"
 #include "app/ui/splash.h"
 #include "app/ui/user_command_runner.h"
 #include "forms/ui/qdbform_list.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv)
     script::registerDataModule(script::TQScript::globalEnvironment(), dm);
     MainWindow window(dm);
     window.setEnabled(false);
+    // Every script host from now on asks through the program's dialogs.
+    installScriptServices(dm, &window);
     // User commands from their buttons and from the 60-second schedule.
     auto* userCommands = new UserCommandRunner(dm, window);
     window.setUserCommandHandler([&dm, &window, userCommands](const QString& name) {

@@ -20,6 +20,7 @@
 #include "app/ui/version_checker.h"
 #include "data/data_module.h"
 #include "data/localization/shown_text.h"
+#include "data/services/send_email.h"
 #include "data/services/spell_checker.h"
 #include "forms/ui/main_config.h"
 
@@ -323,7 +324,7 @@ void MainWindow::runBuiltin(const CommandDef& c)
 
 void MainWindow::sendMail(const MailRequest& request)
 {
-    const Status sent = m_mail ? m_mail->sendMail(request) : Status(mailNotConfigured());
+    const Status sent = SendEmail(m_dm.QueryConfiguracion(), request.to, request.subject, request.body, {});
     if (!sent)
         showError(m_dm, this, sent.error());
 }

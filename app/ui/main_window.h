@@ -61,7 +61,6 @@ public:
     // Commands provided by other parts (database maintenance...). Until one is set, the
     // command says it is not available yet.
     void setCommandHandler(const QString& command, std::function<void()> handler);
-    void setMailSender(MailSender* sender) { m_mail = sender; }
     void setAlarmHandler(std::function<void(const AlarmRequest&)> handler) { m_alarms = std::move(handler); }
 
     // ---- the window services other windows call ----
@@ -116,7 +115,6 @@ private:
     QHash<QString, std::function<void()>> m_handlers;
     std::function<void(const QString&)> m_userCommands;
     std::function<void(const AlarmRequest&)> m_alarms;
-    MailSender* m_mail = nullptr;
 
     RibbonBar* m_ribbon = nullptr;
     QMenu* m_appMenu = nullptr;

@@ -13,4 +13,6 @@ list(APPEND VELMORA_DATA_SOURCES
   services/gradient.h services/gradient.cpp
   services/company_files.h services/company_files.cpp
   services/spell_checker.h services/spell_checker.cpp
+  services/desktop_mail_client.h services/desktop_mail_client.cpp
+  services/send_email.h services/send_email.cpp
 )

@@ -6,4 +6,6 @@ list(APPEND VELMORA_FORMS_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/master/master_editors.h ${CMAKE_CURRENT_LIST_DIR}/master/master_editors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/master/master_lists_windows.h ${CMAKE_CURRENT_LIST_DIR}/master/master_lists_windows.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_forms.h ${CMAKE_CURRENT_LIST_DIR}/register_forms.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/list_scripting.h ${CMAKE_CURRENT_LIST_DIR}/list_scripting.cpp
 )
+list(APPEND VELMORA_FORMS_UI_PRIVATE_LIBS velmora_script_ui)

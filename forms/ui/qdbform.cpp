@@ -197,8 +197,16 @@ void TQDBForm::showEvent(QShowEvent* event)
         bOnActivate = false;
         GetNextItem(dxLayoutControl->root());
     }
+    // Once the window is on the screen: the script may ask something, and a message
+    // box run inside the show step leaves the window at a default size of 100 x 30.
     if (parent() && dxLayoutControl->isVisibleTo(this))
-        notifyOwner(QStringLiteral("FormShow"));
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isVisible())
+                    notifyOwner(QStringLiteral("FormShow"));
+            },
+            Qt::QueuedConnection);
     if (isWindow() && dxLayoutControl->isVisibleTo(this))
         fitToContent();
     int screenWidth = g_screenWidthOverride;

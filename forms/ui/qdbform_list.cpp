@@ -3,6 +3,8 @@
 #include "data/data_module.h"
 #include "data/localization/shown_text.h"
 #include "data/services/gradient.h"
+#include "data/services/send_email.h"
+#include "forms/grid_export.h"
 #include "forms/grid_layout_store.h"
 #include "forms/ui/db_grid_export.h"
 #include "forms/ui/generic_query_form.h"
@@ -12,8 +14,10 @@
 #include "forms/ui/related_components.h"
 #include "forms/ui/repository_delegates.h"
 #include "forms/ui/server_mode_grid_view.h"
+#include "reports/report_files.h"
 #include "reports/report_service.h"
 #include "script/qscript.h"
+#include "script/ui/widget_objects.h"
 
 #include <QAction>
 #include <QApplication>
@@ -456,8 +460,13 @@ void TQDBFormList::firstShow()
         sets << s;
     if (cxGrid1ServerModeTableView1->focusedRow() < 0)
         cxGrid1ServerModeTableView1->focusRow(0);
-    Status script = c.loadScript(layoutClassName(), sets);
-    if (!script.ok())
+    // The script is the window's by its name ("QDBFormListClientes", a user command's
+    // "QDBFormList" + table), and sees the window itself under that name.
+    Status script = c.loadScript(objectName(), sets, [this](script::TQScript& host) {
+        host.AddObject(objectName(), script::ui::wrapWidget(*script::TQScript::globalEnvironment(), this));
+    });
+    // A compile error has been shown by the host's dialogs; a host without any cannot.
+    if (!script.ok() && !(c.qScript() && c.qScript()->interpreter().runtime().dialogs()))
         reportError(script.error());
     updateActions();
 }
@@ -780,6 +789,12 @@ void TQDBFormList::ImprimirListado()
         reportError(s.error());
 }
 
+QString TQDBFormList::reportFile() const
+{
+    // A company's folder is "Informes" or "INFORMES": whichever exists.
+    return reports::resolvePath(dataModule().sPath, QStringLiteral("INFORMES/") + sInformeBase);
+}
+
 void TQDBFormList::Imprimir()
 {
     BusyCommand busy(dataModule());
@@ -795,7 +810,7 @@ void TQDBFormList::Imprimir()
     }
     Error error;
     const bool preview = !dataModule().QueryConfiguracion().flag(QStringLiteral("NoVistaPrevia"));
-    reports::qPreview(dataModule(), dataModule().sPath + QStringLiteral("/INFORMES/") + sInformeBase, {}, {}, preview, 2,
+    reports::qPreview(dataModule(), reportFile(), {}, {}, preview, 2,
                       {settings->get(), &m_controller->QMaster()}, false, &error);
     if (!error.text.isEmpty() || !error.detail.isEmpty())
         reportError(error);
@@ -823,20 +838,15 @@ void TQDBFormList::Enviar()
         return;
     }
     Error error;
-    reports::qPreview(dataModule(), dataModule().sPath + QStringLiteral("/INFORMES/") + sInformeBase, pdf,
+    reports::qPreview(dataModule(), reportFile(), pdf,
                       QStringLiteral("PDF"), false, 2, {settings->get(), &master}, false, &error);
     if (!error.text.isEmpty() || !error.detail.isEmpty()) {
         reportError(error);
         return;
     }
-    auto& send = script::scriptServices().sendMail;
-    if (!send) {
-        showMessage(dataModule(), this, MessageKind::Information, VTEXT("El correo no está configurado."));
-        return;
-    }
-    Configuration& cfg = dataModule().QueryConfiguracion();
-    auto sent = send(to, cfg.text(QStringLiteral("EmailAsunto")), cfg.text(QStringLiteral("EmailCuerpo")), pdf);
-    if (!sent)
+    const Configuration& cfg = dataModule().QueryConfiguracion();
+    if (Status sent = SendEmail(cfg, to, cfg.text(QStringLiteral("EmailAsunto")), cfg.text(QStringLiteral("EmailCuerpo")), {pdf});
+        !sent)
         reportError(sent.error());
 }
 

@@ -141,6 +141,8 @@ private:
     void refocus(const QString& key);
     void reportError(const Error& error);
     QVariantList keyOfCurrentRecord() const;
+    // The print report of Imprimir and Enviar (sInformeBase in the reports folder).
+    QString reportFile() const;
 
     RecordListController* m_controller = nullptr;
     GridColumns m_designedColumns;

@@ -2,6 +2,7 @@
 
 #include "data/data_module.h"
 #include "data/localization/shown_text.h"
+#include "data/services/send_email.h"
 #include "reports/models_catalogue.h"
 #include "reports/report_export.h"
 #include "reports/report_files.h"
@@ -12,7 +13,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -33,8 +33,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QUrl>
-#include <QUrlQuery>
 #include <QVBoxLayout>
 
 #include "reports/page_painter.h"
@@ -42,12 +40,6 @@
 namespace velmora::reports::ui {
 
 namespace {
-
-PreviewMailer& mailer()
-{
-    static PreviewMailer m;
-    return m;
-}
 
 DesignerHook& designer()
 {
@@ -112,30 +104,8 @@ QToolButton* makeButton(QAction* action)
 
 } // namespace
 
-void setPreviewMailer(PreviewMailer m) { mailer() = std::move(m); }
 void setDesignerHook(DesignerHook hook) { designer() = std::move(hook); }
 bool designerAvailable() { return bool(designer()); }
-
-Status sendPreviewMail(const PreviewMail& mail)
-{
-    if (mailer())
-        return mailer()(mail);
-    // No mail service installed: the user's mail client, through a mailto: address.
-    QUrl url;
-    url.setScheme(QStringLiteral("mailto"));
-    url.setPath(mail.to);
-    QUrlQuery query;
-    if (!mail.subject.isEmpty())
-        query.addQueryItem(QStringLiteral("subject"), mail.subject);
-    if (!mail.body.isEmpty())
-        query.addQueryItem(QStringLiteral("body"), mail.body);
-    for (const QString& a : mail.attachments)
-        query.addQueryItem(QStringLiteral("attachment"), QUrl::fromLocalFile(a).toString());
-    url.setQuery(query);
-    if (!QDesktopServices::openUrl(url))
-        return Error(VTEXT("No se puede abrir el programa de correo."));
-    return Status::success();
-}
 
 PreviewDialogs PreviewDialogs::standard(DataModuleMain& dm)
 {
@@ -603,7 +573,7 @@ Status TFormPreview::sendTo(const QString& fileName)
     if (Status s = writePdf(file); !s)
         return s;
     const Status sent = SendEmail(QStringLiteral("Email"), config(QStringLiteral("EmailAsunto")), config(QStringLiteral("EmailCuerpo")),
-                                  {file}, true);
+                                  {file});
     m_view->update();
     return sent;
 }
@@ -626,10 +596,9 @@ Status TFormPreview::PDFSignature(const QString& sFileIn, const QString& sFileOu
     return Status::success();
 }
 
-Status TFormPreview::SendEmail(const QString& to, const QString& subject, const QString& body, const QStringList& attachments,
-                               bool showDialog)
+Status TFormPreview::SendEmail(const QString& to, const QString& subject, const QString& body, const QStringList& attachments)
 {
-    return sendPreviewMail(PreviewMail{to, subject, body, attachments, showDialog});
+    return velmora::SendEmail(m_dm.QueryConfiguracion(), to, subject, body, attachments);
 }
 
 // ---- models panel

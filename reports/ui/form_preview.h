@@ -52,20 +52,6 @@ struct PreviewDialogs {
     static PreviewDialogs standard(DataModuleMain& dm);
 };
 
-// A mail with the report attached, handed to the program's mail service.
-struct PreviewMail {
-    QString to;
-    QString subject;
-    QString body;
-    QStringList attachments;
-    bool showDialog = true;
-};
-using PreviewMailer = std::function<Status(const PreviewMail& mail)>;
-// The mail service installs itself here; without one, the user's mail client is
-// opened through a mailto: address with the attachment.
-void setPreviewMailer(PreviewMailer mailer);
-Status sendPreviewMail(const PreviewMail& mail);
-
 // Opens the template designer modally on a template file (it saves into that file).
 using DesignerHook = std::function<void(const QString& templateFile, QWidget* parent)>;
 void setDesignerHook(DesignerHook hook);
@@ -104,8 +90,9 @@ public:
 
     // Services.
     Status PDFSignature(const QString& sFileIn, const QString& sFileOut);
-    Status SendEmail(const QString& to, const QString& subject, const QString& body, const QStringList& attachments,
-                     bool showDialog);
+    // The program's mail operation (data/services/send_email.h); the mail client
+    // always shows the message before it leaves.
+    Status SendEmail(const QString& to, const QString& subject, const QString& body, const QStringList& attachments);
 
     // Commands, each also reachable by its action.
     // Export entry `number` (1 PDF ... 11 Word) into `fileName`; 0 asks the format by

@@ -25,6 +25,7 @@
 #include "forms/ui/qdbform_list.h"
 #include "forms/ui/server_mode_grid_view.h"
 #include "tests/forms/lists/list_company.h"
+#include "tests/support/fake_program.h"
 
 #include <gtest/gtest.h>
 
@@ -206,28 +207,28 @@ TEST_F(MainWindowTest, NotesAreShownAtStartAndOfferedAgainAtClose)
     EXPECT_EQ(driver.boxes, QStringList());
 }
 
-TEST_F(MainWindowTest, MailCommandsReachTheMailService)
+TEST_F(MainWindowTest, MailCommandsOpenTheMailClient)
 {
-    struct Recorder : MailSender {
-        QList<MailRequest> sent;
-        Status sendMail(const MailRequest& r) override
-        {
-            sent << r;
-            return Status::success();
-        }
-    } recorder;
     QFile cfg(dir.filePath(QStringLiteral("cfg.ini")));
     ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
     cfg.write("[Internet]\nInfoMail=info@velmora.example\n");
     cfg.close();
     auto w = newWindow();
-    w->setMailSender(&recorder);
+    {
+        test::FakeProgram xdgEmail(QStringLiteral("xdg-email"));
+        w->runCommand(QStringLiteral("ActionEmail"));
+        w->runCommand(QStringLiteral("ActionBuzon"));
+        ASSERT_EQ(xdgEmail.calls().size(), 2);
+        EXPECT_EQ(xdgEmail.calls()[0], (QStringList{QStringLiteral("--utf8"), QStringLiteral("--to"), QStringLiteral("Email")}));
+        EXPECT_EQ(xdgEmail.calls()[1],
+                  (QStringList{QStringLiteral("--utf8"), QStringLiteral("--to"), QStringLiteral("info@velmora.example"),
+                               QStringLiteral("--subject"), QStringLiteral(" -  - Velmora 2016 vol 2")}));
+    }
+    // A mail client that cannot open is told, not taken for sent.
+    test::FakeProgram refusing(QStringLiteral("xdg-email"), 4, QStringLiteral("xdg-email: sin cliente"));
+    auto text = answerNextModal();
     w->runCommand(QStringLiteral("ActionEmail"));
-    w->runCommand(QStringLiteral("ActionBuzon"));
-    ASSERT_EQ(recorder.sent.size(), 2);
-    EXPECT_EQ(recorder.sent[0].to, QStringLiteral("Email"));
-    EXPECT_EQ(recorder.sent[1].to, QStringLiteral("info@velmora.example"));
-    EXPECT_EQ(recorder.sent[1].subject, QStringLiteral(" -  - Velmora 2016 vol 2"));
+    EXPECT_EQ(*text, QStringLiteral("No se puede abrir el programa de correo.\nxdg-email: sin cliente"));
 }
 
 TEST_F(MainWindowTest, RibbonShowsTheBuiltInTabsWithIconsAndKeepsVentanaHidden)

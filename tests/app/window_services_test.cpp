@@ -182,7 +182,6 @@ TEST(MainCommands, MailGoesToTheFocusedRowsEmailOrToTheWordEmail)
                                                 QStringLiteral("2016 vol 2"));
     EXPECT_EQ(s.subject, QStringLiteral("Tajo S.L. - a@b.es - Velmora 2016 vol 2"));
     EXPECT_TRUE(s.body.isEmpty());
-    EXPECT_EQ(mailNotConfigured().text, QStringLiteral("El envío de correo no está configurado todavía."));
 }
 
 TEST(MainCommands, CopyNeedsOpenDataWithRows)

@@ -77,4 +77,20 @@ TEST(CliScript, RunsAgainstACompanyAndReportsErrors)
     EXPECT_EQ(r.out.toStdString(), "abab\n");
 }
 
+TEST(CliScript, QuestionsNobodyCanAnswerAreDeclined)
+{
+    // Standard input is a pipe, not a terminal: nobody is there to say Yes.
+    QTemporaryDir dir;
+    const QString script = write(dir, "ask.pas",
+                                 "begin\n"
+                                 "  WriteLn(qMsg('¿Seguro?', 0, 0));\n"
+                                 "  WriteLn(MessageDlg('¿Borrar?', mtConfirmation, mbYesNoCancel, 0));\n"
+                                 "  WriteLn(InputBox('Clave', 'Escriba', 'nada'));\n"
+                                 "  WriteLn(qGetPlainText('{\\rtf1\\ansi Hola {\\b mundo}}'));\n"
+                                 "end.\n");
+    const CliRun r = cli({QStringLiteral("script"), QStringLiteral("run"), script});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.toStdString(), "¿Seguro?\n7\n¿Borrar?\n2\nnada\nHola mundo\n");
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 #include "script/dataset_classes.h"
 #include "script/convert.h"
 #include "script/qscript.h"
+#include "tests/support/fake_program.h"
 
 #include <QTemporaryDir>
 
@@ -129,6 +130,37 @@ TEST(ScriptDataModule, ObjectsFollowTheConnection)
     ASSERT_TRUE(bare.CompileText(QStringLiteral("begin WriteLn(qGetNextDataBaseId('CLIENTES', 'ID_CLIENTES', '')); end.")));
     EXPECT_FALSE(bare.ExecScript().ok());
     EXPECT_EQ(bare.interpreter().lastError().message, QStringLiteral("qGetNextDataBaseId: servicio no disponible."));
+}
+
+// qSendMail takes its arguments by position (recipient, subject, body, attachments
+// separated by ";") and opens the mail client with the configured copy address; a
+// mail client that refuses is a script error, not a 1.
+TEST(ScriptDataModule, SendMailOpensTheMailClientWithTheAttachments)
+{
+    ScriptCompany company;
+    ASSERT_TRUE(company.dm.QueryConfiguracion().post({{QStringLiteral("SMTPEmailCC"), QStringLiteral("copia@example.com")}}).ok());
+    TQScript host(company.env, company.dm.sPath);
+    ASSERT_TRUE(host.CompileText(QStringLiteral(
+        "function Enviar(s: string): string;\n"
+        "begin\n"
+        "  Result := IntToStr(qSendMail('ana@example.com', 'Factura 7; junio', 'Adjunta.', '/tmp/f 7.pdf;/tmp/anexo.pdf'));\n"
+        "end;")));
+    {
+        test::FakeProgram xdgEmail(QStringLiteral("xdg-email"));
+        auto r = host.ExecScript(QStringLiteral("Enviar"), QString());
+        ASSERT_TRUE(r.ok()) << host.interpreter().lastError().text().toStdString();
+        EXPECT_EQ(varToStr(*r, host.interpreter().formatSettings()), QStringLiteral("1"));
+        const QStringList expected{QStringLiteral("--utf8"), QStringLiteral("--to"), QStringLiteral("ana@example.com"),
+                                   QStringLiteral("--cc"), QStringLiteral("copia@example.com"), QStringLiteral("--subject"),
+                                   QStringLiteral("Factura 7; junio"), QStringLiteral("--body"), QStringLiteral("Adjunta."),
+                                   QStringLiteral("--attach"), QStringLiteral("/tmp/f 7.pdf"), QStringLiteral("--attach"),
+                                   QStringLiteral("/tmp/anexo.pdf")};
+        EXPECT_EQ(xdgEmail.calls(), QList<QStringList>{expected});
+    }
+    test::FakeProgram refusing(QStringLiteral("xdg-email"), 2);
+    EXPECT_FALSE(host.ExecScript(QStringLiteral("Enviar"), QString()).ok());
+    EXPECT_TRUE(host.interpreter().lastError().message.startsWith(QStringLiteral("No se encuentra el archivo adjunto.")))
+        << host.interpreter().lastError().message.toStdString();
 }
 
 } // namespace

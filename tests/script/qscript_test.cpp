@@ -6,7 +6,9 @@
 #include "script/convert.h"
 #include "script/qscript.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +125,92 @@ TEST(TQScript, DialogsGoThroughTheUi)
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(text(host, *r), QStringLiteral("typed"));
     EXPECT_EQ(ui.shown, QStringList({QStringLiteral("uno"), QStringLiteral("dos")}));
+}
+
+TEST(TQScript, QuestionsNobodyAnswersAreDeclined)
+{
+    // No dialogs anywhere (a headless run): a question is never answered Yes by itself.
+    TQScript host;
+    QString out;
+    host.interpreter().setOutput([&out](const QString& t) { out += t; });
+    ASSERT_TRUE(host.CompileText(QStringLiteral(
+        "function Ask: string;\n"
+        "begin\n"
+        "  Result := IntToStr(qMsg('¿Seguro?', 0, 0)) + ' ' +\n"
+        "    IntToStr(MessageDlg('a', mtConfirmation, mbYesNoCancel, 0)) + ' ' +\n"
+        "    IntToStr(MessageDlg('b', mtConfirmation, mbYesNo, 0)) + ' ' +\n"
+        "    IntToStr(MessageDlg('c', mtError, mbAbortRetryIgnore, 0)) + ' ' +\n"
+        "    IntToStr(MessageDlg('d', mtInformation, [mbOK], 0)) + ' ' +\n"
+        "    IntToStr(MessageDlg('e', mtWarning, [mbYes, mbYesToAll], 0)) + ' ' + InputBox('t', 'p', 'def');\n"
+        "end;")));
+    auto r = host.ExecScript(QStringLiteral("Ask"));
+    ASSERT_TRUE(r.ok());
+    // No, Cancel, No, Abort, OK, and nothing for a box that offers only Yes.
+    EXPECT_EQ(text(host, *r), QStringLiteral("7 2 7 3 1 0 def"));
+    EXPECT_EQ(out, QStringLiteral("¿Seguro?\na\nb\nc\nd\ne\n"));
+}
+
+TEST(TQScript, HostsUseTheDefaultDialogsAcrossClearScript)
+{
+    RecordingUi ui;
+    ui.answer = 6;
+    setDefaultScriptUi(&ui);
+    TQScript made; // before and after the installation alike
+    made.ClearScript();
+    ASSERT_TRUE(made.CompileText(QStringLiteral("function Ask: Integer; begin Result := qMsg('¿Seguro?', 0, 0); end;")));
+    auto r = made.ExecScript(QStringLiteral("Ask"));
+    setDefaultScriptUi(nullptr);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->i, 6);
+    EXPECT_EQ(ui.shown, QStringList{QStringLiteral("¿Seguro?")});
+}
+
+// qCmdExec: the program runs with its parameters split as a shell splits words, but
+// no shell ever sees them; waited for, its exit code is the result.
+TEST(TQScript, CmdExecRunsTheProgramWithItsParametersAndGivesItsExitCode)
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("args.sh"));
+    QFile f(program);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$OUT\"\nexit 3\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const auto argsWritten = [&](const QString& file) {
+        QFile out(dir.filePath(file));
+        for (int i = 0; i < 250 && !out.exists(); ++i)
+            QThread::msleep(20);
+        QThread::msleep(50);
+        return out.open(QIODevice::ReadOnly) ? QString::fromUtf8(out.readAll()) : QString();
+    };
+
+    TQScript host;
+    ASSERT_TRUE(host.CompileText(QStringLiteral(
+        "function Run(sMode: string): string;\n"
+        "begin\n"
+        "  Result := IntToStr(qCmdExec('args.sh', '\"a b\" c \"d;e\" ñ; touch hacked', '%1', 1, sMode));\n"
+        "end;\n"
+        "function Missing(sMode: string): string;\n"
+        "begin\n"
+        "  Result := IntToStr(qCmdExec('no-such-program-x', '', '', 1, sMode));\n"
+        "end;").arg(dir.path())));
+    qputenv("OUT", dir.filePath(QStringLiteral("waited.txt")).toUtf8());
+    auto waited = host.ExecScript(QStringLiteral("Run"), QStringLiteral("wait"));
+    ASSERT_TRUE(waited.ok());
+    EXPECT_EQ(text(host, *waited), QStringLiteral("3"));
+    EXPECT_EQ(argsWritten(QStringLiteral("waited.txt")), QStringLiteral("a b\nc\nd;e\nñ;\ntouch\nhacked\n"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("hacked"))));
+
+    // Empty mode: started, not waited for; the Windows shell's codes (> 32 started).
+    qputenv("OUT", dir.filePath(QStringLiteral("opened.txt")).toUtf8());
+    auto opened = host.ExecScript(QStringLiteral("Run"), QString());
+    ASSERT_TRUE(opened.ok());
+    EXPECT_EQ(text(host, *opened), QStringLiteral("42"));
+    EXPECT_EQ(argsWritten(QStringLiteral("opened.txt")), QStringLiteral("a b\nc\nd;e\nñ;\ntouch\nhacked\n"));
+    qunsetenv("OUT");
+
+    EXPECT_EQ(text(host, *host.ExecScript(QStringLiteral("Missing"), QString())), QStringLiteral("2"));
+    EXPECT_EQ(text(host, *host.ExecScript(QStringLiteral("Missing"), QStringLiteral("wait"))), QStringLiteral("-1"));
 }
 
 // A host class with a plain, an indexed default property, a method and an event.

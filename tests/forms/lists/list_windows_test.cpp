@@ -16,6 +16,7 @@
 #include "reports/ui/register_report_windows.h"
 #include "list_company.h"
 #include "tests/support/on_modal.h"
+#include "tests/support/fake_program.h"
 #include "tests/support/result_assert.h"
 #include "data/services/class_registry.h"
 #include "forms/grid_layout_store.h"
@@ -31,6 +32,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QLineEdit>
@@ -755,6 +757,32 @@ TEST_F(ListWindows, EditorsShowEveryCaptionWholeWithTheirFieldsInOneColumn)
         });
         list->Crear();
     }
+}
+
+TEST_F(ListWindows, EnviarOpensTheMailClientWithTheRecordsPdf)
+{
+    company.exec(u"INSERT INTO CLIENTES (ID_CLIENTES, Nombre, Email) VALUES ('001', 'Uno', 'uno@example.com')"_s);
+    ASSERT_OK(company.dm.QueryConfiguracion().post({{u"EmailAsunto"_s, u"Su ficha; al día"_s}}));
+    // The reports folder as a new company has it: "Informes".
+    ASSERT_TRUE(QDir(company.dir.path()).mkpath(u"Informes"_s));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/resources/reports/blank.fr3"),
+                            company.dir.filePath(u"Informes/ficha.fr3"_s)));
+    auto list = open<TQDBFormListClientes>();
+    list->sInformeBase = u"ficha.fr3"_s;
+    list->ActionEnviar->setVisible(true); // as the list's creator shows it when the report exists
+    list->updateActions();
+    ASSERT_TRUE(list->ActionEnviar->isEnabled());
+
+    test::FakeProgram xdgEmail(u"xdg-email"_s);
+    list->ActionEnviar->trigger();
+    const QString pdf = company.dir.filePath(u"001.pdf"_s);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(xdgEmail.calls().size(), 1);
+    EXPECT_EQ(xdgEmail.calls()[0], (QStringList{u"--utf8"_s, u"--to"_s, u"uno@example.com"_s, u"--subject"_s,
+                                                u"Su ficha; al día"_s, u"--attach"_s, pdf}));
+    QFile written(pdf);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.read(4) == "%PDF");
 }
 
 } // namespace

@@ -10,5 +10,5 @@ end.
 // expect: Hecho
 // expect: 0
 // expect: ¿Seguro?
-// expect: 6
+// expect: 7
 // expect: FALSE

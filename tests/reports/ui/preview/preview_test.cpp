@@ -8,6 +8,7 @@
 #include "reports/ui/preview_page_view.h"
 #include "reports/ui/preview_search.h"
 #include "reports/ui/register_report_windows.h"
+#include "tests/support/fake_program.h"
 #include "tests/support/result_assert.h"
 
 #include <QAction>
@@ -208,38 +209,42 @@ TEST_F(PreviewWindow, PrintsThePageRangeAskedFor)
     EXPECT_TRUE(asked);
 }
 
-TEST_F(PreviewWindow, SendWritesThePdfAndHandsItToTheMailService)
+TEST_F(PreviewWindow, SendOpensTheMailClientWithThePdfAttached)
 {
     ASSERT_OK(company.dm.QueryConfiguracion().post({{QStringLiteral("EmailAsunto"), QStringLiteral("Su factura")},
-                                                    {QStringLiteral("EmailCuerpo"), QStringLiteral("Adjunta.")}}));
-    QList<PreviewMail> sent;
-    setPreviewMailer([&](const PreviewMail& m) {
-        sent << m;
-        return Status::success();
-    });
+                                                    {QStringLiteral("EmailCuerpo"), QStringLiteral("Adjunta.")},
+                                                    {QStringLiteral("SMTPEmailCC"), QStringLiteral("copia@example.com")}}));
+    FakeProgram xdgEmail(QStringLiteral("xdg-email"));
     QTemporaryDir out;
     ASSERT_OK(window->sendTo(out.filePath(QStringLiteral("factura")))); // no ".pdf": appended
     ASSERT_OK(window->sendTo(out.filePath(QStringLiteral("otra.PDF"))));
-    setPreviewMailer({});
-    ASSERT_EQ(sent.size(), 2);
-    EXPECT_EQ(sent[0].to, QStringLiteral("Email"));
-    EXPECT_EQ(sent[0].subject, QStringLiteral("Su factura"));
-    EXPECT_EQ(sent[0].body, QStringLiteral("Adjunta."));
-    EXPECT_EQ(sent[0].attachments, QStringList{out.filePath(QStringLiteral("factura.pdf"))});
-    EXPECT_EQ(sent[1].attachments, QStringList{out.filePath(QStringLiteral("otra.PDF"))});
-    EXPECT_TRUE(readAll(sent[0].attachments[0]).startsWith("%PDF"));
+    const QString first = out.filePath(QStringLiteral("factura.pdf"));
+    ASSERT_EQ(xdgEmail.calls().size(), 2);
+    EXPECT_EQ(xdgEmail.calls()[0],
+              (QStringList{QStringLiteral("--utf8"), QStringLiteral("--to"), QStringLiteral("Email"), QStringLiteral("--cc"),
+                           QStringLiteral("copia@example.com"), QStringLiteral("--subject"), QStringLiteral("Su factura"),
+                           QStringLiteral("--body"), QStringLiteral("Adjunta."), QStringLiteral("--attach"), first}));
+    EXPECT_EQ(xdgEmail.calls()[1].last(), out.filePath(QStringLiteral("otra.PDF")));
+    EXPECT_TRUE(readAll(first).startsWith("%PDF"));
 
     // Cancelling the save dialog sends nothing.
     PreviewDialogs d;
     d.saveFile = [](QWidget*, const QString&, const QString&, const QString&, const QString&, int*) { return QString(); };
+    d.message = [this](QWidget*, const QString& text) { messages << text; };
     window->setDialogs(d);
-    setPreviewMailer([&](const PreviewMail& m) {
-        sent << m;
-        return Status::success();
-    });
     trigger("ActionSend");
-    setPreviewMailer({});
-    EXPECT_EQ(sent.size(), 2);
+    EXPECT_EQ(xdgEmail.calls().size(), 2);
+
+    // A mail client that refuses the message is reported, not taken for sent.
+    FakeProgram refusing(QStringLiteral("xdg-email"), 3);
+    d.saveFile = [&](QWidget*, const QString&, const QString&, const QString&, const QString&, int*) {
+        return out.filePath(QStringLiteral("tercera.pdf"));
+    };
+    window->setDialogs(d);
+    trigger("ActionSend");
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("No hay ningún programa de correo configurado en el escritorio.")))
+        << messages.last().toStdString();
 }
 
 TEST(PreviewEntry, QPreviewShowsTheWindowWithTheKindsModels)
