@@ -1,6 +1,7 @@
 #include "script/interpreter.h"
 
 #include "script/compiler.h"
+#include "script/native_stack.h"
 #include "script/parser.h"
 #include "script/program.h"
 
@@ -144,9 +145,12 @@ ScriptResult Interpreter::run()
     m_rt->steps = 0;
     Runtime& rt = *m_rt;
     try {
-        CallGuard g(rt, m_program->main->nslots);
-        Frame f{g.base, nullptr, &rt};
-        execAt(m_program->main->body.get(), f);
+        runOnScriptStack([&] {
+            rt.enter();
+            CallGuard g(rt, m_program->main->nslots);
+            Frame f{g.base, nullptr, &rt};
+            execAt(m_program->main->body.get(), f);
+        });
     } catch (const ScriptException& e) {
         return failRun(e);
     } catch (const std::bad_alloc&) {

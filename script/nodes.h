@@ -92,8 +92,9 @@ struct CallGuard {
     Value* top;
     CallGuard(Runtime& r, int nslots) : rt(r), base(r.sp), top(r.sp + nslots)
     {
-        if (top > rt.stackEnd || rt.depth >= rt.maxDepth)
-            rt.fatal(QStringLiteral("Stack overflow: the script calls itself too deeply"));
+        if (top > rt.stackEnd || rt.depth >= rt.maxDepth
+            || reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < rt.nativeLimit) [[unlikely]]
+            rt.makeRoom(top);
         rt.sp = top;
         ++rt.depth;
     }
