@@ -721,6 +721,10 @@ struct TryFinallyStmt : Stmt {
         Flow fl;
         try {
             fl = body.exec(f);
+        } catch (const ScriptException& e) {
+            if (!e.endsProgram)
+                final.exec(f);
+            throw;
         } catch (...) {
             final.exec(f);
             throw;

@@ -689,6 +689,20 @@ void registerSystemLibrary(Environment& env)
     add("procedure Abort", [](Runtime&, Value*, int) -> Value {
         raise(QStringLiteral("EAbort"), QStringLiteral("Operation aborted"));
     });
+    // Halt and RunError end the whole program at once: no handler catches them and
+    // no finally block runs, as in a compiled program.
+    add("procedure Halt(ExitCode: Integer = 0)", [](Runtime&, Value* a, int) -> Value {
+        ScriptException e{QString::fromLatin1(kHaltClass), QString(), {}, true, {}};
+        e.endsProgram = true;
+        e.exitCode = int(a[0].i);
+        throw e;
+    });
+    add("procedure RunError(ErrorCode: Integer = 0)", [](Runtime&, Value* a, int) -> Value {
+        ScriptException e{QStringLiteral("ERunError"), QStringLiteral("Runtime error %1").arg(a[0].i), {}, true, {}};
+        e.endsProgram = true;
+        e.exitCode = int(a[0].i);
+        throw e;
+    });
     add("function ExceptionMessage: string", [](Runtime& rt, Value*, int) { return S(rt.currentException); });
 }
 
