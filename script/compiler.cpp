@@ -156,9 +156,29 @@ Value Compiler::evalConst(Expr* e)
 
 Value Compiler::constValue(const AstExpr& e, const Type* type)
 {
-    if (type && (type->kind == TK::StaticArray || type->kind == TK::DynArray) && e.kind == AstExpr::SetCons) {
+    if (e.kind == AstExpr::RecordConst) {
+        if (!type || type->kind != TK::Record)
+            fail(QStringLiteral("Incompatible types: a record value where '%1' is expected").arg(type ? type->name : QString()), e.pos);
+        Value v = defaultValue(type);
+        RecordObj* r = v.as<RecordObj>();
+        for (const auto& field : e.kids) {
+            const int i = type->fieldIndex(field->lower);
+            if (i < 0)
+                fail(QStringLiteral("Unknown record field identifier '%1'").arg(field->text), field->pos);
+            r->fields[size_t(i)] = constValue(*field->kids[0], type->fields[size_t(i)].type);
+        }
+        return v;
+    }
+    if (e.kind == AstExpr::ConstList && !(type && (type->kind == TK::StaticArray || type->kind == TK::DynArray))) {
+        if (e.kids.size() != 1) // "(5)" of a scalar is just 5
+            fail(QStringLiteral("Incompatible types: a list of values where '%1' is expected").arg(type ? type->name : QString()), e.pos);
+        return constValue(*e.kids[0], type);
+    }
+    if (type && (type->kind == TK::StaticArray || type->kind == TK::DynArray)
+        && (e.kind == AstExpr::SetCons || e.kind == AstExpr::ConstList)) {
         Value v = type->kind == TK::StaticArray ? defaultValue(type) : Value::heap(VT::Array, new ArrayObj);
         ArrayObj* a = v.as<ArrayObj>();
+        a->elemType = type->elem;
         if (type->kind == TK::StaticArray && e.kids.size() != a->items.size())
             fail(QStringLiteral("Number of elements differs from declaration"), e.pos);
         if (type->kind == TK::DynArray)
@@ -1478,6 +1498,9 @@ ExprN Compiler::compileExpr(const AstExpr& e)
     case AstExpr::Range: fail(QStringLiteral("Unexpected '..'"), e.pos);
     case AstExpr::WriteArg: fail(QStringLiteral("Format specifiers are only allowed in Write"), e.pos);
     case AstExpr::Deref: return compileExpr(*e.kids[0]);
+    case AstExpr::ConstList:
+    case AstExpr::RecordConst:
+    case AstExpr::FieldInit: fail(QStringLiteral("Illegal expression"), e.pos);
     }
     out->pos = e.pos;
     return out;
