@@ -903,6 +903,11 @@ ExprN Compiler::symbolExpr(const Symbol& sym, const AstExpr& e)
         return c;
     }
     case Symbol::TypeName: fail(QStringLiteral("Type '%1' used as a value").arg(e.text), e.pos);
+    case Symbol::Member: {
+        auto m = std::make_unique<MemberExpr>(std::make_unique<ConstExpr>(sym.value), e.text);
+        m->pos = e.pos;
+        return m;
+    }
     case Symbol::UserRoutine:
     case Symbol::Native: return compileCall(e, {}, e, false);
     case Symbol::None: fail(QStringLiteral("Undeclared identifier: '%1'").arg(e.text), e.pos);
@@ -1237,6 +1242,11 @@ ExprN Compiler::compileIndex(const AstExpr& e)
     if (baseAst.kind == AstExpr::Name) {
         bool found;
         ExprN w = withMember(baseAst.lower, baseAst.text, baseAst, &found);
+        if (!w) {
+            const Symbol sym = m_res.lookup(baseAst.lower);
+            if (sym.kind == Symbol::Member)
+                w = symbolExpr(sym, baseAst);
+        }
         if (auto* m = dynamic_cast<MemberExpr*>(w.get())) {
             auto im = std::make_unique<IndexedMemberExpr>(std::move(m->base), baseAst.text);
             for (size_t i = 1; i < e.kids.size(); ++i)
@@ -1272,7 +1282,8 @@ ExprN Compiler::compileLValue(const AstExpr& e)
         const Symbol sym = m_res.lookup(e.lower);
         switch (sym.kind) {
         case Symbol::Local:
-        case Symbol::Global: return symbolExpr(sym, e);
+        case Symbol::Global:
+        case Symbol::Member: return symbolExpr(sym, e);
         case Symbol::UserRoutine: {
             if (ExprN r = resultVar(e, sym.routine, &found))
                 return r;

@@ -110,6 +110,11 @@ void registerSystemLibrary(Environment& env)
     env.addConstant(QStringLiteral("varUString"), I(258), &T().integer);
     env.addConstant(QStringLiteral("varArray"), I(0x2000), &T().integer);
 
+    Type charSet;
+    charSet.kind = TK::Set;
+    charSet.elem = &T().character;
+    env.addType(QStringLiteral("TSysCharSet"), charSet);
+
     // ---- integers and texts ----
     add("function IntToStr(Value: Int64): string", [](Runtime&, Value* a, int) { return S(QString::number(a[0].i)); });
     add("function IntToHex(Value: Int64; Digits: Integer = 1): string", [](Runtime&, Value* a, int) {
@@ -260,6 +265,10 @@ void registerSystemLibrary(Environment& env)
     add("function LowerCase(const S: string): string", [](Runtime&, Value* a, int) { return S(asciiLower(a[0].str())); });
     add("function AnsiUpperCase(const S: string): string", [](Runtime&, Value* a, int) { return S(a[0].str().toUpper()); });
     add("function AnsiLowerCase(const S: string): string", [](Runtime&, Value* a, int) { return S(a[0].str().toLower()); });
+    add("function CharInSet(C: Char; const CharSet: TSysCharSet): Boolean", [](Runtime&, Value* a, int) {
+        const Value& set = a[1].deref();
+        return B(a[0].i < 256 && set.t == VT::Set && set.h && set.as<SetObj>()->bits.test(size_t(a[0].i)));
+    });
     add("function UpCase(C: Char): Char", [](Runtime&, Value* a, int) {
         const char16_t c = char16_t(a[0].i);
         return Value::character(c >= 'a' && c <= 'z' ? char16_t(c - 32) : c);

@@ -37,7 +37,9 @@ const Type* BuiltinTypes::byName(const QString& lower) const
 {
     static const QHash<QString, int> names = {
         {QStringLiteral("variant"), 0}, {QStringLiteral("olevariant"), 0},
-        {QStringLiteral("integer"), 1}, {QStringLiteral("longint"), 1}, {QStringLiteral("nativeint"), 2},
+        {QStringLiteral("integer"), 1}, {QStringLiteral("longint"), 1}, {QStringLiteral("int32"), 1},
+        {QStringLiteral("nativeint"), 2}, {QStringLiteral("uint32"), 3}, {QStringLiteral("int16"), 7},
+        {QStringLiteral("uint16"), 5}, {QStringLiteral("int8"), 6}, {QStringLiteral("uint8"), 4},
         {QStringLiteral("int64"), 2}, {QStringLiteral("cardinal"), 3}, {QStringLiteral("longword"), 3},
         {QStringLiteral("dword"), 3}, {QStringLiteral("byte"), 4}, {QStringLiteral("word"), 5},
         {QStringLiteral("shortint"), 6}, {QStringLiteral("smallint"), 7}, {QStringLiteral("uint64"), 8},
