@@ -1,5 +1,7 @@
 #include "script/compiler.h"
 
+#include "script/intrinsics.h"
+
 #include <algorithm>
 
 namespace velmora::script {
@@ -11,6 +13,7 @@ const BuiltinTypes& T() { return builtinTypes(); }
 bool isIntType(const Type* t) { return t && (t->kind == TK::Int || t->kind == TK::Enum); }
 bool isRealType(const Type* t) { return t && t->kind == TK::Double; }
 bool isStrType(const Type* t) { return t && (t->kind == TK::String || t->kind == TK::Char); }
+bool isCharArrayType(const Type* t) { return t && t->kind == TK::StaticArray && t->elem && t->elem->kind == TK::Char; }
 
 // SetLength(a, n[, m...]) on a dynamic array or a string.
 struct SetLengthExpr : Expr {
@@ -421,6 +424,8 @@ Routine* Compiler::declareRoutine(const AstRoutine& a)
     r->level = m_res.level() + 1;
     for (const AstParam& p : a.params) {
         const Type* pt = p.type ? buildType(*p.type) : &T().variant;
+        if (p.type && p.type->kind == AstType::DynArray) // built for this parameter alone
+            const_cast<Type*>(pt)->openArray = true;
         Value def;
         if (p.def)
             def = constValue(*p.def, pt);
@@ -1024,6 +1029,54 @@ ExprN Compiler::compileIntrinsic(const QString& n, const std::vector<const AstEx
         s->pos = site.pos;
         return s;
     }
+    if ((n == QLatin1String("inc") || n == QLatin1String("dec")) && (args.size() == 1 || args.size() == 2)) {
+        auto x = std::make_unique<IncDecExpr>();
+        x->target = compileLValue(*args[0]);
+        if (args.size() == 2)
+            x->amount = compileExpr(*args[1]);
+        x->down = n == QLatin1String("dec");
+        x->pos = site.pos;
+        return x;
+    }
+    if (n == QLatin1String("str") && args.size() == 2) {
+        auto x = std::make_unique<StrExpr>();
+        const AstExpr& a = *args[0];
+        if (a.kind == AstExpr::WriteArg) {
+            x->arg.value = compileExpr(*a.kids[0]);
+            x->arg.width = compileExpr(*a.kids[1]);
+            if (a.kids.size() > 2)
+                x->arg.decimals = compileExpr(*a.kids[2]);
+        } else {
+            x->arg.value = compileExpr(a);
+        }
+        if (x->arg.value->type && x->arg.value->type->kind == TK::Enum)
+            x->arg.enumType = x->arg.value->type;
+        x->target = compileLValue(*args[1]);
+        x->pos = site.pos;
+        return x;
+    }
+    if (n == QLatin1String("val") && args.size() == 3) {
+        auto x = std::make_unique<ValExpr>();
+        x->text = compileExpr(*args[0]);
+        x->target = compileLValue(*args[1]);
+        x->code = compileLValue(*args[2]);
+        x->pos = site.pos;
+        return x;
+    }
+    if (n == QLatin1String("concat") && !args.empty()) {
+        auto x = std::make_unique<ConcatExpr>();
+        bool allConst = true;
+        for (const AstExpr* a : args) {
+            x->parts.push_back(compileExpr(*a));
+            allConst = allConst && x->parts.back()->isConst();
+        }
+        const Type* first = x->parts[0]->type;
+        x->type = first && first->kind == TK::DynArray ? first : &T().string;
+        x->pos = site.pos;
+        if (allConst)
+            return fold(std::move(x));
+        return x;
+    }
     if (n == QLatin1String("sizeof") && args.size() == 1) {
         int64_t size = 4;
         if (args[0]->kind == AstExpr::Name) {
@@ -1095,7 +1148,30 @@ ExprN Compiler::compileCall(const AstExpr& callee, const std::vector<const AstEx
             buildArgs(call->args, r->modes, r->ptypes);
             call->type = r->resultType;
             call->pos = site.pos;
-            return call;
+            std::vector<int> copies;
+            for (size_t i = 0; i < call->args.size(); ++i) {
+                const Type* pt = r->ptypes[i];
+                const Type* at = call->args[i]->type;
+                const bool byRef = r->modes[i] == ParamMode::Var || r->modes[i] == ParamMode::Out;
+                if (byRef && pt && pt->openArray && at && at->kind == TK::StaticArray && at->lo != 0) {
+                    auto arg = std::make_unique<OpenArrayVarArg>();
+                    arg->slot = m_res.frame()->allocate();
+                    m_res.frame()->allocate();
+                    arg->type = pt;
+                    arg->pos = call->args[i]->pos;
+                    arg->target = std::move(call->args[i]);
+                    copies.push_back(arg->slot);
+                    call->args[i] = std::move(arg);
+                }
+            }
+            if (copies.empty())
+                return call;
+            auto wb = std::make_unique<WriteBackCallExpr>();
+            wb->type = call->type;
+            wb->pos = call->pos;
+            wb->call = std::move(call);
+            wb->slots = std::move(copies);
+            return wb;
         }
         case Symbol::Native: {
             const NativeFunction* fn = sym.native;
@@ -1124,6 +1200,15 @@ ExprN Compiler::compileCall(const AstExpr& callee, const std::vector<const AstEx
             const Type* t = sym.type;
             if (t->kind == TK::Record || t->kind == TK::StaticArray || t->kind == TK::DynArray)
                 return x;
+            if ((t->kind == TK::Int || t->kind == TK::Enum) && x->type && x->type->kind == TK::Bool) {
+                auto c = std::make_unique<OrdinalCastExpr>();
+                c->x = std::move(x);
+                c->type = t;
+                c->pos = site.pos;
+                if (c->x->isConst())
+                    return fold(std::move(c));
+                return c;
+            }
             auto c = std::make_unique<ConvertExpr>(std::move(x), t);
             c->pos = site.pos;
             if (c->x->isConst())
@@ -1340,6 +1425,12 @@ ExprN Compiler::compileBinary(const AstExpr& e)
     }
     if (!r)
         r = compileExpr(*e.kids[1]);
+    // An array of Char meets a text as the text it holds.
+    if (op != Tok::KwIn && (isCharArrayType(l->type) || isCharArrayType(r->type))
+        && (isStrType(l->type) || isStrType(r->type) || (isCharArrayType(l->type) && isCharArrayType(r->type)))) {
+        l = convertTo(std::move(l), &T().string);
+        r = convertTo(std::move(r), &T().string);
+    }
     const Type* lt = l->type;
     const Type* rt = r->type;
     const bool consts = l->isConst() && r->isConst();

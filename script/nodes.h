@@ -756,6 +756,8 @@ struct WriteStmt : Stmt {
     struct Arg {
         ExprN value, width, decimals;
         const Type* enumType = nullptr; // an enumeration is written by its name
+        // The argument laid out as Write and Str lay it out.
+        QString text(Frame& f) const;
     };
     std::vector<Arg> args;
     bool newline = false;

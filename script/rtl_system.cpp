@@ -203,7 +203,7 @@ void registerSystemLibrary(Environment& env)
     add("function Copy(const S: Variant; Index: Integer; Count: Integer = 2147483647): Variant", [](Runtime& rt, Value* a, int) {
         const Value& v = a[0].deref();
         int64_t idx = a[1].i, cnt = a[2].i;
-        if (v.t == VT::Array) {
+        if (v.t == VT::Array && !isCharArray(v)) { // an array of Char is copied as a text
             auto* out = new ArrayObj;
             Value r = Value::heap(VT::Array, out);
             if (v.h) {
