@@ -7,8 +7,9 @@
 //                                        the main block, or one function whose result
 //                                        is printed on the last line
 // A compile or run-time error prints "line:column: message" on stderr and exits
-// with 1 (compile) or 2 (run time). The script's messages print on stdout; its
-// questions are asked on the terminal, or answered No / Cancel without one.
+// with 1 (compile) or 2 (run time); Halt(n) and RunError(n) exit with n. The script's
+// messages print on stdout; its questions are asked on the terminal, or answered
+// No / Cancel without one.
 
 #include "cli/command.h"
 #include "cli/company.h"
@@ -115,7 +116,9 @@ int report(const Io& io, const script::ScriptError& e)
 {
     io.err << e.text() << "\n";
     io.err.flush();
-    return e.kind == ScriptResult::CompileError ? 1 : 2;
+    if (e.kind == ScriptResult::CompileError)
+        return 1;
+    return e.exitCode.value_or(2); // RunError(n) ends with n
 }
 
 int runScript(const QString& file, const QString& dataFolder, const QString& function, const QString* argument, const Io& io)
@@ -147,6 +150,8 @@ int runScript(const QString& file, const QString& dataFolder, const QString& fun
     auto result = argument ? host.ExecScript(function, *argument) : host.ExecScript(function);
     if (!result.ok())
         return report(io, host.interpreter().lastError());
+    if (host.interpreter().halted())
+        return host.interpreter().exitCode();
     if (!function.isEmpty()) {
         io.out << script::varToStr(*result, host.interpreter().formatSettings()) << "\n";
         io.out.flush();

@@ -21,7 +21,12 @@ using StmtP = std::unique_ptr<AstStmt>;
 using TypeP = std::unique_ptr<AstType>;
 
 struct AstExpr {
-    enum Kind { IntLit, RealLit, StrLit, Nil, Name, Member, Index, Call, Unary, Binary, SetCons, Range, AddrOf, WriteArg, Deref };
+    enum Kind {
+        IntLit, RealLit, StrLit, Nil, Name, Member, Index, Call, Unary, Binary, SetCons, Range, AddrOf, WriteArg, Deref,
+        // Initial values of typed constants and variables: "(1, 2, 3)" of an array
+        // and "(a: 1; b: 'x')" of a record (its kids FieldInit, with the field in text).
+        ConstList, RecordConst, FieldInit,
+    };
     Kind kind;
     SourcePos pos;
     int64_t ival = 0;

@@ -1,5 +1,7 @@
 #include "script/compiler.h"
 
+#include "script/intrinsics.h"
+
 #include <algorithm>
 
 namespace velmora::script {
@@ -11,6 +13,7 @@ const BuiltinTypes& T() { return builtinTypes(); }
 bool isIntType(const Type* t) { return t && (t->kind == TK::Int || t->kind == TK::Enum); }
 bool isRealType(const Type* t) { return t && t->kind == TK::Double; }
 bool isStrType(const Type* t) { return t && (t->kind == TK::String || t->kind == TK::Char); }
+bool isCharArrayType(const Type* t) { return t && t->kind == TK::StaticArray && t->elem && t->elem->kind == TK::Char; }
 
 // SetLength(a, n[, m...]) on a dynamic array or a string.
 struct SetLengthExpr : Expr {
@@ -156,9 +159,29 @@ Value Compiler::evalConst(Expr* e)
 
 Value Compiler::constValue(const AstExpr& e, const Type* type)
 {
-    if (type && (type->kind == TK::StaticArray || type->kind == TK::DynArray) && e.kind == AstExpr::SetCons) {
+    if (e.kind == AstExpr::RecordConst) {
+        if (!type || type->kind != TK::Record)
+            fail(QStringLiteral("Incompatible types: a record value where '%1' is expected").arg(type ? type->name : QString()), e.pos);
+        Value v = defaultValue(type);
+        RecordObj* r = v.as<RecordObj>();
+        for (const auto& field : e.kids) {
+            const int i = type->fieldIndex(field->lower);
+            if (i < 0)
+                fail(QStringLiteral("Unknown record field identifier '%1'").arg(field->text), field->pos);
+            r->fields[size_t(i)] = constValue(*field->kids[0], type->fields[size_t(i)].type);
+        }
+        return v;
+    }
+    if (e.kind == AstExpr::ConstList && !(type && (type->kind == TK::StaticArray || type->kind == TK::DynArray))) {
+        if (e.kids.size() != 1) // "(5)" of a scalar is just 5
+            fail(QStringLiteral("Incompatible types: a list of values where '%1' is expected").arg(type ? type->name : QString()), e.pos);
+        return constValue(*e.kids[0], type);
+    }
+    if (type && (type->kind == TK::StaticArray || type->kind == TK::DynArray)
+        && (e.kind == AstExpr::SetCons || e.kind == AstExpr::ConstList)) {
         Value v = type->kind == TK::StaticArray ? defaultValue(type) : Value::heap(VT::Array, new ArrayObj);
         ArrayObj* a = v.as<ArrayObj>();
+        a->elemType = type->elem;
         if (type->kind == TK::StaticArray && e.kids.size() != a->items.size())
             fail(QStringLiteral("Number of elements differs from declaration"), e.pos);
         if (type->kind == TK::DynArray)
@@ -401,6 +424,8 @@ Routine* Compiler::declareRoutine(const AstRoutine& a)
     r->level = m_res.level() + 1;
     for (const AstParam& p : a.params) {
         const Type* pt = p.type ? buildType(*p.type) : &T().variant;
+        if (p.type && p.type->kind == AstType::DynArray) // built for this parameter alone
+            const_cast<Type*>(pt)->openArray = true;
         Value def;
         if (p.def)
             def = constValue(*p.def, pt);
@@ -883,6 +908,11 @@ ExprN Compiler::symbolExpr(const Symbol& sym, const AstExpr& e)
         return c;
     }
     case Symbol::TypeName: fail(QStringLiteral("Type '%1' used as a value").arg(e.text), e.pos);
+    case Symbol::Member: {
+        auto m = std::make_unique<MemberExpr>(std::make_unique<ConstExpr>(sym.value), e.text);
+        m->pos = e.pos;
+        return m;
+    }
     case Symbol::UserRoutine:
     case Symbol::Native: return compileCall(e, {}, e, false);
     case Symbol::None: fail(QStringLiteral("Undeclared identifier: '%1'").arg(e.text), e.pos);
@@ -999,6 +1029,54 @@ ExprN Compiler::compileIntrinsic(const QString& n, const std::vector<const AstEx
         s->pos = site.pos;
         return s;
     }
+    if ((n == QLatin1String("inc") || n == QLatin1String("dec")) && (args.size() == 1 || args.size() == 2)) {
+        auto x = std::make_unique<IncDecExpr>();
+        x->target = compileLValue(*args[0]);
+        if (args.size() == 2)
+            x->amount = compileExpr(*args[1]);
+        x->down = n == QLatin1String("dec");
+        x->pos = site.pos;
+        return x;
+    }
+    if (n == QLatin1String("str") && args.size() == 2) {
+        auto x = std::make_unique<StrExpr>();
+        const AstExpr& a = *args[0];
+        if (a.kind == AstExpr::WriteArg) {
+            x->arg.value = compileExpr(*a.kids[0]);
+            x->arg.width = compileExpr(*a.kids[1]);
+            if (a.kids.size() > 2)
+                x->arg.decimals = compileExpr(*a.kids[2]);
+        } else {
+            x->arg.value = compileExpr(a);
+        }
+        if (x->arg.value->type && x->arg.value->type->kind == TK::Enum)
+            x->arg.enumType = x->arg.value->type;
+        x->target = compileLValue(*args[1]);
+        x->pos = site.pos;
+        return x;
+    }
+    if (n == QLatin1String("val") && args.size() == 3) {
+        auto x = std::make_unique<ValExpr>();
+        x->text = compileExpr(*args[0]);
+        x->target = compileLValue(*args[1]);
+        x->code = compileLValue(*args[2]);
+        x->pos = site.pos;
+        return x;
+    }
+    if (n == QLatin1String("concat") && !args.empty()) {
+        auto x = std::make_unique<ConcatExpr>();
+        bool allConst = true;
+        for (const AstExpr* a : args) {
+            x->parts.push_back(compileExpr(*a));
+            allConst = allConst && x->parts.back()->isConst();
+        }
+        const Type* first = x->parts[0]->type;
+        x->type = first && first->kind == TK::DynArray ? first : &T().string;
+        x->pos = site.pos;
+        if (allConst)
+            return fold(std::move(x));
+        return x;
+    }
     if (n == QLatin1String("sizeof") && args.size() == 1) {
         int64_t size = 4;
         if (args[0]->kind == AstExpr::Name) {
@@ -1070,7 +1148,30 @@ ExprN Compiler::compileCall(const AstExpr& callee, const std::vector<const AstEx
             buildArgs(call->args, r->modes, r->ptypes);
             call->type = r->resultType;
             call->pos = site.pos;
-            return call;
+            std::vector<int> copies;
+            for (size_t i = 0; i < call->args.size(); ++i) {
+                const Type* pt = r->ptypes[i];
+                const Type* at = call->args[i]->type;
+                const bool byRef = r->modes[i] == ParamMode::Var || r->modes[i] == ParamMode::Out;
+                if (byRef && pt && pt->openArray && at && at->kind == TK::StaticArray && at->lo != 0) {
+                    auto arg = std::make_unique<OpenArrayVarArg>();
+                    arg->slot = m_res.frame()->allocate();
+                    m_res.frame()->allocate();
+                    arg->type = pt;
+                    arg->pos = call->args[i]->pos;
+                    arg->target = std::move(call->args[i]);
+                    copies.push_back(arg->slot);
+                    call->args[i] = std::move(arg);
+                }
+            }
+            if (copies.empty())
+                return call;
+            auto wb = std::make_unique<WriteBackCallExpr>();
+            wb->type = call->type;
+            wb->pos = call->pos;
+            wb->call = std::move(call);
+            wb->slots = std::move(copies);
+            return wb;
         }
         case Symbol::Native: {
             const NativeFunction* fn = sym.native;
@@ -1099,6 +1200,15 @@ ExprN Compiler::compileCall(const AstExpr& callee, const std::vector<const AstEx
             const Type* t = sym.type;
             if (t->kind == TK::Record || t->kind == TK::StaticArray || t->kind == TK::DynArray)
                 return x;
+            if ((t->kind == TK::Int || t->kind == TK::Enum) && x->type && x->type->kind == TK::Bool) {
+                auto c = std::make_unique<OrdinalCastExpr>();
+                c->x = std::move(x);
+                c->type = t;
+                c->pos = site.pos;
+                if (c->x->isConst())
+                    return fold(std::move(c));
+                return c;
+            }
             auto c = std::make_unique<ConvertExpr>(std::move(x), t);
             c->pos = site.pos;
             if (c->x->isConst())
@@ -1217,6 +1327,11 @@ ExprN Compiler::compileIndex(const AstExpr& e)
     if (baseAst.kind == AstExpr::Name) {
         bool found;
         ExprN w = withMember(baseAst.lower, baseAst.text, baseAst, &found);
+        if (!w) {
+            const Symbol sym = m_res.lookup(baseAst.lower);
+            if (sym.kind == Symbol::Member)
+                w = symbolExpr(sym, baseAst);
+        }
         if (auto* m = dynamic_cast<MemberExpr*>(w.get())) {
             auto im = std::make_unique<IndexedMemberExpr>(std::move(m->base), baseAst.text);
             for (size_t i = 1; i < e.kids.size(); ++i)
@@ -1252,7 +1367,8 @@ ExprN Compiler::compileLValue(const AstExpr& e)
         const Symbol sym = m_res.lookup(e.lower);
         switch (sym.kind) {
         case Symbol::Local:
-        case Symbol::Global: return symbolExpr(sym, e);
+        case Symbol::Global:
+        case Symbol::Member: return symbolExpr(sym, e);
         case Symbol::UserRoutine: {
             if (ExprN r = resultVar(e, sym.routine, &found))
                 return r;
@@ -1309,6 +1425,12 @@ ExprN Compiler::compileBinary(const AstExpr& e)
     }
     if (!r)
         r = compileExpr(*e.kids[1]);
+    // An array of Char meets a text as the text it holds.
+    if (op != Tok::KwIn && (isCharArrayType(l->type) || isCharArrayType(r->type))
+        && (isStrType(l->type) || isStrType(r->type) || (isCharArrayType(l->type) && isCharArrayType(r->type)))) {
+        l = convertTo(std::move(l), &T().string);
+        r = convertTo(std::move(r), &T().string);
+    }
     const Type* lt = l->type;
     const Type* rt = r->type;
     const bool consts = l->isConst() && r->isConst();
@@ -1478,6 +1600,9 @@ ExprN Compiler::compileExpr(const AstExpr& e)
     case AstExpr::Range: fail(QStringLiteral("Unexpected '..'"), e.pos);
     case AstExpr::WriteArg: fail(QStringLiteral("Format specifiers are only allowed in Write"), e.pos);
     case AstExpr::Deref: return compileExpr(*e.kids[0]);
+    case AstExpr::ConstList:
+    case AstExpr::RecordConst:
+    case AstExpr::FieldInit: fail(QStringLiteral("Illegal expression"), e.pos);
     }
     out->pos = e.pos;
     return out;

@@ -3,6 +3,7 @@
 #include "script/datetime.h"
 #include "script/errors.h"
 #include "script/object.h"
+#include "script/types.h"
 
 #include <cmath>
 #include <cstdio>
@@ -62,47 +63,100 @@ int64_t currencyFromDouble(double x)
 }
 double currencyToDouble(int64_t raw) { return double(raw) / double(kCurrencyScale); }
 
-bool strToInt(const QString& text, int64_t* out)
+namespace {
+int skipBlanks(const QString& s)
 {
-    QString s = text;
-    int start = 0;
-    while (start < s.size() && (s[start] == QLatin1Char(' ') || s[start] == QLatin1Char('\t')))
-        ++start;
-    s = s.mid(start);
-    if (s.isEmpty())
-        return false;
-    bool neg = false;
     int i = 0;
-    if (s[0] == QLatin1Char('-') || s[0] == QLatin1Char('+')) {
-        neg = s[0] == QLatin1Char('-');
+    while (i < s.size() && (s[i] == QLatin1Char(' ') || s[i] == QLatin1Char('\t')))
         ++i;
-    }
+    return i;
+}
+} // namespace
+
+int valInteger(const QString& s, int64_t* out)
+{
+    *out = 0;
+    int i = skipBlanks(s);
+    bool neg = false;
+    if (i < s.size() && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+')))
+        neg = s[i++] == QLatin1Char('-');
     int base = 10;
     if (i < s.size() && s[i] == QLatin1Char('$')) {
         base = 16;
+        ++i;
+    } else if (i < s.size() && s[i] == QLatin1Char('%')) {
+        base = 2;
+        ++i;
+    } else if (i < s.size() && s[i] == QLatin1Char('&')) {
+        base = 8;
         ++i;
     } else if (i + 1 < s.size() && s[i] == QLatin1Char('0') && (s[i + 1] == QLatin1Char('x') || s[i + 1] == QLatin1Char('X'))) {
         base = 16;
         i += 2;
     }
     if (i >= s.size())
-        return false;
+        return i + 1;
+    // Up to 2^64 - 1 in hexadecimal, binary and octal; the signed range in decimal.
+    const uint64_t limit = base != 10 ? std::numeric_limits<uint64_t>::max()
+                                      : uint64_t(std::numeric_limits<int64_t>::max()) + (neg ? 1u : 0u);
     uint64_t acc = 0;
     for (; i < s.size(); ++i) {
-        int d = -1;
         const char16_t c = s[i].unicode();
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        if (d < 0)
-            return false;
-        if (acc > (std::numeric_limits<uint64_t>::max() - uint64_t(d)) / uint64_t(base))
-            return false;
+        int d = 36;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'z')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'Z')
+            d = c - 'A' + 10;
+        if (d >= base || acc > (limit - uint64_t(d)) / uint64_t(base))
+            return i + 1;
         acc = acc * uint64_t(base) + uint64_t(d);
     }
-    if (base == 10 && acc > uint64_t(std::numeric_limits<int64_t>::max()) + (neg ? 1u : 0u))
+    *out = neg ? int64_t(uint64_t(0) - acc) : int64_t(acc);
+    return 0;
+}
+
+int valReal(const QString& s, double* out)
+{
+    *out = 0;
+    int i = skipBlanks(s);
+    const int start = i;
+    if (i < s.size() && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+')))
+        ++i;
+    auto digits = [&] {
+        const int from = i;
+        while (i < s.size() && s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9'))
+            ++i;
+        return i > from;
+    };
+    bool any = digits();
+    if (i < s.size() && s[i] == QLatin1Char('.')) {
+        ++i;
+        any = digits() || any;
+    }
+    if (!any)
+        return i + 1;
+    if (i < s.size() && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))) {
+        ++i;
+        if (i < s.size() && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+')))
+            ++i;
+        if (!digits())
+            return i + 1;
+    }
+    if (i < s.size())
+        return i + 1;
+    const QByteArray text = s.mid(start).toLatin1();
+    *out = std::strtod(text.constData(), nullptr);
+    return 0;
+}
+
+bool strToInt(const QString& text, int64_t* out)
+{
+    int64_t v;
+    if (valInteger(text, &v) != 0)
         return false;
-    *out = neg ? int64_t(0 - acc) : int64_t(acc);
+    *out = v;
     return true;
 }
 
@@ -266,6 +320,10 @@ QString toStr(const Value& in, const FormatSettings& fs)
     case VT::Double: return floatToStr(v.d, fs);
     case VT::Currency: return currToStr(v.i, fs);
     case VT::Date: return dateTimeToStr(v.d, fs);
+    case VT::Array:
+        if (isCharArray(v))
+            return charArrayText(v);
+        castError(v, "UnicodeString");
     default: castError(v, "UnicodeString");
     }
 }

@@ -29,7 +29,13 @@ double currencyToDouble(int64_t raw) ;
 QString floatToStr(double v, const FormatSettings& fs);
 QString currToStr(int64_t raw, const FormatSettings& fs);
 bool strToFloat(const QString& s, const FormatSettings& fs, double* out);
-bool strToInt(const QString& s, int64_t* out);
+// Val of Pascal: 0 when the whole text is the number, otherwise the position of
+// the first character that is not part of it. Integers take a sign and the $, 0x
+// (hexadecimal), % (binary) and & (octal) prefixes; reals use '.' whatever the
+// locale. Leading blanks are skipped, trailing ones are not.
+int valInteger(const QString& s, int64_t* out);
+int valReal(const QString& s, double* out);
+bool strToInt(const QString& s, int64_t* out); // the whole text as valInteger reads it
 // Fixed notation with `decimals` decimals, half away from zero on the decimal digits;
 // `thousands` groups the integer part.
 QString fixedText(double v, int decimals, bool thousands, const FormatSettings& fs);

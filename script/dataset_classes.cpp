@@ -311,6 +311,9 @@ void installEvent(Runtime& rt, DataSetObject* ds, const EventSlot& slot, const V
         try {
             runtime->call(routine, &self, r->nparams >= 1 ? 1 : 0);
         } catch (const ScriptException& e) {
+            // Halt in a handler that no script is running ends just the handler.
+            if (runtime->depth == 0 && e.endsProgram && e.className == QLatin1String(kHaltClass))
+                return std::nullopt;
             return e;
         }
         return std::nullopt;

@@ -205,6 +205,22 @@ void Environment::addObject(const QString& name, const Value& object, const Clas
     m_globalIndex.insert(lower, &m_globals.back());
 }
 
+void Environment::addImplicitObject(const QString& name)
+{
+    if (const GlobalEntry* g = m_globalIndex.value(name.toLower()))
+        m_implicitObjects.push_back(g);
+}
+
+const GlobalEntry* Environment::implicitOwner(const QString& lowerMember) const
+{
+    for (const GlobalEntry* g : m_implicitObjects) {
+        const Value& v = g->value;
+        if (v.t == VT::Object && v.h && v.as<ObjectBase>()->cls->findProperty(lowerMember))
+            return g;
+    }
+    return nullptr;
+}
+
 const GlobalEntry* Environment::findGlobal(const QString& lower) const { return m_globalIndex.value(lower); }
 GlobalEntry* Environment::findGlobal(const QString& lower) { return m_globalIndex.value(lower); }
 

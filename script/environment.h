@@ -71,6 +71,11 @@ public:
 
     void addConstant(const QString& name, const Value& value, const Type* type = nullptr);
     void addObject(const QString& name, const Value& object, const ClassInfo* cls);
+    // An object registered with addObject whose properties scripts may also name
+    // alone, as inside "with <object> do" around the whole program; names the
+    // script declares come first.
+    void addImplicitObject(const QString& name);
+    const GlobalEntry* implicitOwner(const QString& lowerMember) const;
     const GlobalEntry* findGlobal(const QString& lower) const;
     GlobalEntry* findGlobal(const QString& lower);
     const Type* addType(const QString& name, Type type); // a named type visible to scripts
@@ -84,6 +89,7 @@ private:
     QHash<QString, std::shared_ptr<NativeFunction>> m_functions;
     std::deque<GlobalEntry> m_globals;
     QHash<QString, GlobalEntry*> m_globalIndex;
+    std::vector<const GlobalEntry*> m_implicitObjects;
     std::deque<Type> m_types;
     QHash<QString, const Type*> m_typeIndex;
     QHash<const ClassInfo*, const Type*> m_classTypes;

@@ -22,7 +22,14 @@ struct ScriptException {
     // swallow them (finally blocks still run).
     bool fatal = false;
     Value object; // the raised exception object, when the script made one
+    // Halt and RunError: the program ends here with exitCode. Neither handlers nor
+    // finally blocks run, as in a compiled program.
+    bool endsProgram = false;
+    int exitCode = 0;
 };
+
+// The className of the exception Halt raises; RunError's is an error like any other.
+inline constexpr const char* kHaltClass = "$halt";
 
 struct CompileError {
     QString message;

@@ -1,6 +1,7 @@
 #include "script/interpreter.h"
 
 #include "script/compiler.h"
+#include "script/native_stack.h"
 #include "script/parser.h"
 #include "script/program.h"
 
@@ -97,7 +98,7 @@ bool Interpreter::setVariable(const QString& name, const Value& value)
 
 ScriptResult Interpreter::failCompile(const QString& message, int line, int column)
 {
-    m_error = ScriptError{ScriptResult::CompileError, message, QString(), line, column};
+    m_error = ScriptError{ScriptResult::CompileError, message, QString(), line, column, {}};
     if (m_onError)
         m_onError(m_error);
     return ScriptResult::CompileError;
@@ -108,7 +109,9 @@ ScriptResult Interpreter::failRun(const ScriptException& e)
     QString message = e.message;
     if (e.className == QLatin1String("$reraise"))
         message = QStringLiteral("Re-raising an exception only allowed in exception handler");
-    m_error = ScriptError{ScriptResult::RuntimeError, message, e.className, e.pos.line, e.pos.column};
+    m_error = ScriptError{ScriptResult::RuntimeError, message, e.className, e.pos.line, e.pos.column, {}};
+    if (e.endsProgram)
+        m_error.exitCode = e.exitCode;
     if (m_onError)
         m_onError(m_error);
     return ScriptResult::RuntimeError;
@@ -140,18 +143,43 @@ ScriptResult Interpreter::run()
 {
     if (!m_program)
         return failCompile(QStringLiteral("No script compiled"), 0, 0);
-    m_rt->interruptRequested = false;
-    m_rt->steps = 0;
+    startRun();
     Runtime& rt = *m_rt;
     try {
-        CallGuard g(rt, m_program->main->nslots);
-        Frame f{g.base, nullptr, &rt};
-        execAt(m_program->main->body.get(), f);
+        runOnScriptStack([&] {
+            rt.enter();
+            CallGuard g(rt, m_program->main->nslots);
+            Frame f{g.base, nullptr, &rt};
+            execAt(m_program->main->body.get(), f);
+        });
     } catch (const ScriptException& e) {
+        if (isHalt(e))
+            return halt(e);
         return failRun(e);
     } catch (const std::bad_alloc&) {
         return failRun(ScriptException{QStringLiteral("EOutOfMemory"), QStringLiteral("Out of memory"), {}, true, {}});
     }
+    return ScriptResult::Ok;
+}
+
+void Interpreter::startRun()
+{
+    m_rt->interruptRequested = false;
+    m_rt->steps = 0;
+    m_exitCode = 0;
+    m_halted = false;
+}
+
+bool Interpreter::isHalt(const ScriptException& e)
+{
+    return e.endsProgram && e.className == QLatin1String(kHaltClass);
+}
+
+ScriptResult Interpreter::halt(const ScriptException& e)
+{
+    m_halted = true;
+    m_exitCode = e.exitCode;
+    m_error = {};
     return ScriptResult::Ok;
 }
 
@@ -169,13 +197,14 @@ ScriptResult Interpreter::call(const QString& function, std::vector<Value> args,
         ScriptException e{QStringLiteral("EScriptError"), QStringLiteral("Unknown function '%1'").arg(function), {}, false, {}};
         return failRun(e);
     }
-    m_rt->interruptRequested = false;
-    m_rt->steps = 0;
+    startRun();
     try {
         Value v = m_rt->call(Value::routine(r), args.data(), int(args.size()));
         if (result)
             *result = std::move(v);
     } catch (const ScriptException& e) {
+        if (isHalt(e))
+            return halt(e);
         return failRun(e);
     } catch (const std::bad_alloc&) {
         return failRun(ScriptException{QStringLiteral("EOutOfMemory"), QStringLiteral("Out of memory"), {}, true, {}});

@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace velmora::script {
 
@@ -26,6 +27,7 @@ struct ScriptError {
     QString className; // run-time errors: the exception class
     int line = 0;
     int column = 0;
+    std::optional<int> exitCode; // RunError: the code the program ends with
     // "line:column: message"
     QString text() const;
 };
@@ -74,10 +76,17 @@ public:
     void clear();
 
     const ScriptError& lastError() const { return m_error; }
+    // Whether the last run or call ended in Halt, and the exit code it gave; such a
+    // run counts as Ok.
+    bool halted() const { return m_halted; }
+    int exitCode() const { return m_exitCode; }
 
 private:
     ScriptResult failCompile(const QString& message, int line, int column);
     ScriptResult failRun(const ScriptException& e);
+    void startRun();
+    static bool isHalt(const ScriptException& e);
+    ScriptResult halt(const ScriptException& e);
 
     std::unique_ptr<Runtime> m_rt;
     std::unique_ptr<Program> m_program;
@@ -90,6 +99,8 @@ private:
     QHash<QString, HostEntry> m_host;
     ScriptError m_error;
     std::function<void(const ScriptError&)> m_onError;
+    bool m_halted = false;
+    int m_exitCode = 0;
 };
 
 } // namespace velmora::script

@@ -8,6 +8,7 @@ namespace velmora::script {
 void registerSystemLibrary(Environment& env);   // strings, numbers, ordinals, variants, files
 void registerDateLibrary(Environment& env);     // dates and times
 void registerFormatLibrary(Environment& env);   // Format, FormatFloat...
+void registerFormatSettings(Environment& env);  // FormatSettings, DecimalSeparator...
 void registerDialogLibrary(Environment& env);   // ShowMessage, MessageDlg, InputBox
 void registerStandardClasses(Environment& env); // TObject, exceptions, TStrings, TComponent, TForm
 

@@ -1,7 +1,6 @@
 #include "script/nodes.h"
 
-#include <cmath>
-#include <cstdio>
+#include "script/write_text.h"
 
 namespace velmora::script {
 
@@ -530,59 +529,24 @@ Flow RaiseStmt::exec(Frame& f)
     raise(QStringLiteral("EScriptError"), QStringLiteral("Exception object expected"));
 }
 
-// Text of Write/WriteLn, as Pascal's own Write lays it out (no locale).
-static QString writeText(const Value& in, int width, int decimals)
+QString WriteStmt::Arg::text(Frame& f) const
 {
-    const Value& v = in.deref();
-    QString s;
-    auto realText = [&](double d) {
-        char buf[64];
-        if (decimals >= 0) {
-            std::snprintf(buf, sizeof buf, "%.*f", std::min(decimals, 30), d);
-        } else {
-            // " 1.5000000000000000E+000"
-            std::snprintf(buf, sizeof buf, "%.16E", d);
-            QString t = QString::fromLatin1(buf);
-            const int e = t.indexOf(QLatin1Char('E'));
-            const QString mant = t.left(e);
-            const int ex = t.mid(e + 1).toInt();
-            return (d < 0 ? QString() : QStringLiteral(" ")) + mant + QLatin1Char('E') + (ex < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-                 + QString::number(std::abs(ex)).rightJustified(3, QLatin1Char('0'));
-        }
-        return QString::fromLatin1(buf);
-    };
-    switch (v.t) {
-    case VT::Int: s = QString::number(v.i); break;
-    case VT::Double:
-    case VT::Date: s = realText(v.d); break;
-    case VT::Currency: s = realText(currencyToDouble(v.i)); break;
-    case VT::Bool: s = v.b ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); break;
-    case VT::Char: s = QString(QChar(char16_t(v.i))); break;
-    case VT::String: s = v.str(); break;
-    case VT::Unassigned:
-    case VT::Null: break;
-    case VT::Object: s = v.h ? static_cast<ObjectBase*>(v.h)->className() : QStringLiteral("nil"); break;
-    default: raise(QStringLiteral("EScriptError"), QStringLiteral("Value cannot be written"));
+    Value v = value->eval(f);
+    const int w = width ? std::clamp(int(toInt(width->eval(f), f.rt->fs)), 0, 1000) : -1;
+    const int d = decimals ? int(toInt(decimals->eval(f), f.rt->fs)) : -1;
+    if (enumType && v.deref().t == VT::Int) {
+        const QString name = enumType->enumName(v.deref().i);
+        if (!name.isEmpty())
+            v = Value::string(name);
     }
-    if (width > 0 && s.size() < width)
-        s = s.rightJustified(width, QLatin1Char(' '));
-    return s;
+    return writeText(v, w, d);
 }
 
 Flow WriteStmt::exec(Frame& f)
 {
     QString out;
-    for (auto& a : args) {
-        Value v = a.value->eval(f);
-        const int w = a.width ? int(toInt(a.width->eval(f), f.rt->fs)) : 0;
-        const int d = a.decimals ? int(toInt(a.decimals->eval(f), f.rt->fs)) : -1;
-        if (a.enumType && v.deref().t == VT::Int) {
-            const QString name = a.enumType->enumName(v.deref().i);
-            if (!name.isEmpty())
-                v = Value::string(name);
-        }
-        out += writeText(v, std::clamp(w, 0, 1000), d);
-    }
+    for (auto& a : args)
+        out += a.text(f);
     if (newline)
         out += QLatin1Char('\n');
     f.rt->write(out);

@@ -92,8 +92,9 @@ struct CallGuard {
     Value* top;
     CallGuard(Runtime& r, int nslots) : rt(r), base(r.sp), top(r.sp + nslots)
     {
-        if (top > rt.stackEnd || rt.depth >= rt.maxDepth)
-            rt.fatal(QStringLiteral("Stack overflow: the script calls itself too deeply"));
+        if (top > rt.stackEnd || rt.depth >= rt.maxDepth
+            || reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < rt.nativeLimit) [[unlikely]]
+            rt.makeRoom(top);
         rt.sp = top;
         ++rt.depth;
     }
@@ -727,6 +728,10 @@ struct TryFinallyStmt : Stmt {
         Flow fl;
         try {
             fl = body.exec(f);
+        } catch (const ScriptException& e) {
+            if (!e.endsProgram)
+                final.exec(f);
+            throw;
         } catch (...) {
             final.exec(f);
             throw;
@@ -758,6 +763,8 @@ struct WriteStmt : Stmt {
     struct Arg {
         ExprN value, width, decimals;
         const Type* enumType = nullptr; // an enumeration is written by its name
+        // The argument laid out as Write and Str lay it out.
+        QString text(Frame& f) const;
     };
     std::vector<Arg> args;
     bool newline = false;

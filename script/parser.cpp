@@ -176,20 +176,7 @@ void Parser::parseConsts(std::vector<AstDecl>& decls)
         if (accept(Tok::Colon))
             d.type = parseType();
         expect(Tok::Eq);
-        if (d.type && at(Tok::LParen) && (d.type->kind == AstType::Array || d.type->kind == AstType::Record)) {
-            // Typed array constant: (1, 2, 3)
-            auto list = std::make_unique<AstExpr>(AstExpr::SetCons, cur().pos);
-            ++m_i;
-            if (!at(Tok::RParen)) {
-                do {
-                    list->kids.push_back(parseExpr());
-                } while (accept(Tok::Comma));
-            }
-            expect(Tok::RParen);
-            d.value = std::move(list);
-        } else {
-            d.value = parseExpr();
-        }
+        d.value = d.type ? parseInitialValue() : parseExpr();
         expect(Tok::Semi);
         decls.push_back(std::move(d));
     }
@@ -205,7 +192,7 @@ void Parser::parseVars(std::vector<AstDecl>& decls)
         expect(Tok::Colon);
         d.type = parseType();
         if (accept(Tok::Eq))
-            d.value = parseExpr();
+            d.value = parseInitialValue();
         expect(Tok::Semi);
         decls.push_back(std::move(d));
     }
@@ -221,6 +208,58 @@ void Parser::parseTypes(std::vector<AstDecl>& decls)
         expect(Tok::Semi);
         decls.push_back(std::move(d));
     }
+}
+
+// The value of a typed constant or an initialised variable, and each element of
+// one. The type is only known to the compiler, so "(" starts an array or record
+// value when what follows reads as one and the value ends after its ")";
+// otherwise it is an expression in parentheses, as in "(1 + 2) * 3".
+ExprP Parser::parseInitialValue()
+{
+    if (!at(Tok::LParen))
+        return parseExpr();
+    const int start = m_i;
+    const bool record = peekTok().kind == Tok::Ident && peekTok(2).kind == Tok::Colon;
+    try {
+        ExprP v = parseStructuredValue();
+        if (record || at(Tok::Semi) || at(Tok::Comma) || at(Tok::RParen))
+            return v;
+    } catch (const CompileError&) {
+        if (record)
+            throw;
+    }
+    m_i = start;
+    return parseExpr();
+}
+
+ExprP Parser::parseStructuredValue()
+{
+    DepthGuard guard(*this);
+    const SourcePos pos = cur().pos;
+    expect(Tok::LParen);
+    if (at(Tok::Ident) && peekTok().kind == Tok::Colon) {
+        auto rec = std::make_unique<AstExpr>(AstExpr::RecordConst, pos);
+        while (at(Tok::Ident)) {
+            auto field = std::make_unique<AstExpr>(AstExpr::FieldInit, cur().pos);
+            field->text = expectIdent();
+            field->lower = field->text.toLower();
+            expect(Tok::Colon);
+            field->kids.push_back(parseInitialValue());
+            rec->kids.push_back(std::move(field));
+            if (!accept(Tok::Semi))
+                break;
+        }
+        expect(Tok::RParen);
+        return rec;
+    }
+    auto list = std::make_unique<AstExpr>(AstExpr::ConstList, pos);
+    if (!at(Tok::RParen)) {
+        do {
+            list->kids.push_back(parseInitialValue());
+        } while (accept(Tok::Comma));
+    }
+    expect(Tok::RParen);
+    return list;
 }
 
 std::unique_ptr<AstRoutine> Parser::parseRoutineHeading()

@@ -28,6 +28,8 @@ private:
     void parseConsts(std::vector<AstDecl>& decls);
     void parseVars(std::vector<AstDecl>& decls);
     void parseTypes(std::vector<AstDecl>& decls);
+    ExprP parseInitialValue();
+    ExprP parseStructuredValue();
     std::unique_ptr<AstRoutine> parseRoutineHeading();
     void parseParams(std::vector<AstParam>& params);
     TypeP parseType();

@@ -73,6 +73,12 @@ Symbol Resolver::lookup(const QString& lower)
         sym.type = t;
         return sym;
     }
+    if (const GlobalEntry* g = m_env.implicitOwner(lower)) {
+        Symbol sym;
+        sym.kind = Symbol::Member;
+        sym.value = g->value;
+        return sym;
+    }
     return {};
 }
 

@@ -10,13 +10,13 @@
 namespace velmora::script {
 
 struct Symbol {
-    enum Kind { None, Local, Global, Const, TypeName, UserRoutine, Native, Class, EnvObject };
+    enum Kind { None, Local, Global, Const, TypeName, UserRoutine, Native, Class, EnvObject, Member };
     Kind kind = None;
     int level = 0;     // Local: level of the owning routine
     int slot = 0;      // Local
     bool isRef = false; // Local: var/out parameter
     Value* cell = nullptr; // Global
-    Value value;           // Const, EnvObject
+    Value value;           // Const, EnvObject; Member: the object whose property the name is
     const Type* type = nullptr;
     Routine* routine = nullptr;
     const NativeFunction* native = nullptr;

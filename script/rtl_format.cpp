@@ -189,6 +189,64 @@ void registerFormatLibrary(Environment& env)
     for (const auto& [name, value] : std::initializer_list<std::pair<const char*, int>>{
              {"ffGeneral", 0}, {"ffExponent", 1}, {"ffFixed", 2}, {"ffNumber", 3}, {"ffCurrency", 4}})
         env.addConstant(QString::fromLatin1(name), Value::integer(value), &builtinTypes().integer);
+    registerFormatSettings(env);
+}
+
+// FormatSettings.DecimalSeparator and the older bare DecimalSeparator: both read
+// and write the running interpreter's own settings, so one script's choice never
+// reaches another. The class has no parent: the shared object cannot be freed.
+void registerFormatSettings(Environment& env)
+{
+    ClassInfo& cls = env.addClass(QStringLiteral("TFormatSettings"), QString());
+    auto character = [&cls](const char* name, QChar FormatSettings::*field) {
+        cls.property(
+            QString::fromLatin1(name),
+            [field](Runtime& rt, ObjectBase*, const Value*, int) { return Value::character((rt.fs.*field).unicode()); },
+            [field](Runtime& rt, ObjectBase*, const Value*, int, const Value& v) { rt.fs.*field = QChar(toChar(v, rt.fs)); });
+    };
+    auto text = [&cls](const char* name, QString FormatSettings::*field) {
+        cls.property(
+            QString::fromLatin1(name), [field](Runtime& rt, ObjectBase*, const Value*, int) { return Value::string(rt.fs.*field); },
+            [field](Runtime& rt, ObjectBase*, const Value*, int, const Value& v) { rt.fs.*field = toStr(v, rt.fs); });
+    };
+    auto number = [&cls](const char* name, int FormatSettings::*field) {
+        cls.property(
+            QString::fromLatin1(name), [field](Runtime& rt, ObjectBase*, const Value*, int) { return Value::integer(rt.fs.*field); },
+            [field](Runtime& rt, ObjectBase*, const Value*, int, const Value& v) { rt.fs.*field = int(toInt(v, rt.fs)); });
+    };
+    // Month and day names, indexed from 1.
+    auto names = [&cls](const char* name, QStringList FormatSettings::*field) {
+        auto slot = [field](Runtime& rt, const Value* idx) -> QString& {
+            QStringList& list = rt.fs.*field;
+            const int64_t i = toInt(idx[0], rt.fs);
+            if (i < 1 || i > list.size())
+                raise(QStringLiteral("ERangeError"), QStringLiteral("Range check error"));
+            return list[int(i - 1)];
+        };
+        cls.property(
+            QString::fromLatin1(name), [slot](Runtime& rt, ObjectBase*, const Value* idx, int) { return Value::string(slot(rt, idx)); },
+            [slot](Runtime& rt, ObjectBase*, const Value* idx, int, const Value& v) { slot(rt, idx) = toStr(v, rt.fs); }, 1);
+    };
+    character("DecimalSeparator", &FormatSettings::decimalSeparator);
+    character("ThousandSeparator", &FormatSettings::thousandSeparator);
+    character("DateSeparator", &FormatSettings::dateSeparator);
+    character("TimeSeparator", &FormatSettings::timeSeparator);
+    text("ShortDateFormat", &FormatSettings::shortDateFormat);
+    text("LongDateFormat", &FormatSettings::longDateFormat);
+    text("ShortTimeFormat", &FormatSettings::shortTimeFormat);
+    text("LongTimeFormat", &FormatSettings::longTimeFormat);
+    text("TimeAMString", &FormatSettings::timeAMString);
+    text("TimePMString", &FormatSettings::timePMString);
+    text("CurrencyString", &FormatSettings::currencyString);
+    number("CurrencyFormat", &FormatSettings::currencyFormat);
+    number("NegCurrFormat", &FormatSettings::negCurrFormat);
+    number("CurrencyDecimals", &FormatSettings::currencyDecimals);
+    names("ShortMonthNames", &FormatSettings::shortMonthNames);
+    names("LongMonthNames", &FormatSettings::longMonthNames);
+    names("ShortDayNames", &FormatSettings::shortDayNames);
+    names("LongDayNames", &FormatSettings::longDayNames);
+    env.addObject(QStringLiteral("FormatSettings"), Value::heap(VT::Object, new ObjectBase(&cls)), &cls);
+    env.addImplicitObject(QStringLiteral("FormatSettings"));
 }
 
 } // namespace velmora::script

@@ -110,6 +110,11 @@ void registerSystemLibrary(Environment& env)
     env.addConstant(QStringLiteral("varUString"), I(258), &T().integer);
     env.addConstant(QStringLiteral("varArray"), I(0x2000), &T().integer);
 
+    Type charSet;
+    charSet.kind = TK::Set;
+    charSet.elem = &T().character;
+    env.addType(QStringLiteral("TSysCharSet"), charSet);
+
     // ---- integers and texts ----
     add("function IntToStr(Value: Int64): string", [](Runtime&, Value* a, int) { return S(QString::number(a[0].i)); });
     add("function IntToHex(Value: Int64; Digits: Integer = 1): string", [](Runtime&, Value* a, int) {
@@ -198,7 +203,7 @@ void registerSystemLibrary(Environment& env)
     add("function Copy(const S: Variant; Index: Integer; Count: Integer = 2147483647): Variant", [](Runtime& rt, Value* a, int) {
         const Value& v = a[0].deref();
         int64_t idx = a[1].i, cnt = a[2].i;
-        if (v.t == VT::Array) {
+        if (v.t == VT::Array && !isCharArray(v)) { // an array of Char is copied as a text
             auto* out = new ArrayObj;
             Value r = Value::heap(VT::Array, out);
             if (v.h) {
@@ -260,6 +265,10 @@ void registerSystemLibrary(Environment& env)
     add("function LowerCase(const S: string): string", [](Runtime&, Value* a, int) { return S(asciiLower(a[0].str())); });
     add("function AnsiUpperCase(const S: string): string", [](Runtime&, Value* a, int) { return S(a[0].str().toUpper()); });
     add("function AnsiLowerCase(const S: string): string", [](Runtime&, Value* a, int) { return S(a[0].str().toLower()); });
+    add("function CharInSet(C: Char; const CharSet: TSysCharSet): Boolean", [](Runtime&, Value* a, int) {
+        const Value& set = a[1].deref();
+        return B(a[0].i < 256 && set.t == VT::Set && set.h && set.as<SetObj>()->bits.test(size_t(a[0].i)));
+    });
     add("function UpCase(C: Char): Char", [](Runtime&, Value* a, int) {
         const char16_t c = char16_t(a[0].i);
         return Value::character(c >= 'a' && c <= 'z' ? char16_t(c - 32) : c);
@@ -688,6 +697,20 @@ void registerSystemLibrary(Environment& env)
     add("procedure Beep", [](Runtime&, Value*, int) { return Value(); });
     add("procedure Abort", [](Runtime&, Value*, int) -> Value {
         raise(QStringLiteral("EAbort"), QStringLiteral("Operation aborted"));
+    });
+    // Halt and RunError end the whole program at once: no handler catches them and
+    // no finally block runs, as in a compiled program.
+    add("procedure Halt(ExitCode: Integer = 0)", [](Runtime&, Value* a, int) -> Value {
+        ScriptException e{QString::fromLatin1(kHaltClass), QString(), {}, true, {}};
+        e.endsProgram = true;
+        e.exitCode = int(a[0].i);
+        throw e;
+    });
+    add("procedure RunError(ErrorCode: Integer = 0)", [](Runtime&, Value* a, int) -> Value {
+        ScriptException e{QStringLiteral("ERunError"), QStringLiteral("Runtime error %1").arg(a[0].i), {}, true, {}};
+        e.endsProgram = true;
+        e.exitCode = int(a[0].i);
+        throw e;
     });
     add("function ExceptionMessage: string", [](Runtime& rt, Value*, int) { return S(rt.currentException); });
 }

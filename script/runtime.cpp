@@ -1,14 +1,46 @@
 #include "script/runtime.h"
 
 #include "data/localization/shown_text.h"
+#include "script/native_stack.h"
 #include "script/nodes.h"
+
+#include <algorithm>
+#include <memory>
 
 namespace velmora::script {
 
-Runtime::Runtime(std::shared_ptr<Environment> e) : env(std::move(e)), stack(size_t(1) << 17), rng(std::random_device{}())
+namespace {
+constexpr size_t kStackChunk = size_t(1) << 14;
+} // namespace
+
+Runtime::Runtime(std::shared_ptr<Environment> e)
+    : env(std::move(e)), rng(std::random_device{}())
 {
-    sp = stack.data();
-    stackEnd = stack.data() + stack.size();
+    // Only reserved here: the pages are touched as slots get constructed.
+    sp = static_cast<Value*>(::operator new(kStackSlots * sizeof(Value)));
+    stackBase = sp;
+    stackEnd = sp;
+    makeRoom(sp + kStackChunk);
+}
+
+Runtime::~Runtime()
+{
+    std::destroy(stackBase, stackEnd);
+    ::operator delete(stackBase);
+}
+
+void Runtime::enter() { nativeLimit = nativeStackLimit(); }
+
+void Runtime::makeRoom(Value* top)
+{
+    if (depth >= maxDepth || reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < nativeLimit
+        || top > stackBase + kStackSlots)
+        fatal(QStringLiteral("Stack overflow: the script calls itself too deeply"));
+    if (top <= stackEnd)
+        return;
+    Value* end = std::min(std::max(top, stackEnd + kStackChunk), stackBase + kStackSlots);
+    std::uninitialized_default_construct(stackEnd, end);
+    stackEnd = end;
 }
 
 void Runtime::write(const QString& text)
@@ -35,6 +67,19 @@ void Runtime::check()
 }
 
 Value Runtime::call(const Value& routine, Value* args, int n)
+{
+    if (depth == 0) { // a handler run from outside any script
+        Value out;
+        runOnScriptStack([&] {
+            enter();
+            out = invoke(routine, args, n);
+        });
+        return out;
+    }
+    return invoke(routine, args, n);
+}
+
+Value Runtime::invoke(const Value& routine, Value* args, int n)
 {
     const Value& rv = routine.deref();
     if (rv.t != VT::Routine || !rv.p)

@@ -47,11 +47,18 @@ public:
     ScriptUi* ui = nullptr; // this interpreter's own dialogs; null: defaultScriptUi()
     std::function<void()> poll; // called every few thousand steps (the GUI checks Esc here)
 
-    std::vector<Value> stack;
+    // The value stack holds every frame's slots. Its room is reserved once (frames
+    // point into it) and its slots are constructed as calls first reach them, so an
+    // interpreter that never recurses deeply costs little memory.
+    Value* stackBase = nullptr;
     Value* sp = nullptr;
-    Value* stackEnd = nullptr;
+    Value* stackEnd = nullptr; // end of the constructed slots
     int depth = 0;
-    int maxDepth = 1000;
+    int maxDepth = kDefaultMaxDepth;
+    // Lowest native stack address a call may start at: deeper, the script ends with
+    // a stack overflow error instead of overflowing the thread's stack. Set for the
+    // running thread when a run starts (0: no check).
+    uintptr_t nativeLimit = 0;
     std::atomic<bool> interruptRequested{false};
     int64_t stepLimit = -1; // loop iterations and calls allowed; -1 without limit
     bool nullsCompareAsEmpty = false; // Interpreter::setNullsCompareAsEmpty
@@ -64,6 +71,19 @@ public:
     std::shared_ptr<char> programToken = std::make_shared<char>(0);
 
     static constexpr int kCheckEvery = 4096;
+    static constexpr int kDefaultMaxDepth = 20'000;
+    static constexpr size_t kStackSlots = size_t(1) << 20;
+
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // Before a run: the native stack bound of the stack it runs on.
+    void enter();
+    // A call whose frame does not fit: constructs more slots, or ends the script
+    // with a stack overflow error when the depth, the value stack or the thread's
+    // own stack is exhausted.
+    void makeRoom(Value* top);
 
     void write(const QString& text);
     ScriptUi* dialogs() const { return ui ? ui : defaultScriptUi(); }
@@ -78,6 +98,9 @@ public:
 
     // Calls a routine value (a script procedure or a native function) with values.
     Value call(const Value& routine, Value* args, int n);
+
+private:
+    Value invoke(const Value& routine, Value* args, int n);
 };
 
 } // namespace velmora::script

@@ -37,7 +37,9 @@ const Type* BuiltinTypes::byName(const QString& lower) const
 {
     static const QHash<QString, int> names = {
         {QStringLiteral("variant"), 0}, {QStringLiteral("olevariant"), 0},
-        {QStringLiteral("integer"), 1}, {QStringLiteral("longint"), 1}, {QStringLiteral("nativeint"), 2},
+        {QStringLiteral("integer"), 1}, {QStringLiteral("longint"), 1}, {QStringLiteral("int32"), 1},
+        {QStringLiteral("nativeint"), 2}, {QStringLiteral("uint32"), 3}, {QStringLiteral("int16"), 7},
+        {QStringLiteral("uint16"), 5}, {QStringLiteral("int8"), 6}, {QStringLiteral("uint8"), 4},
         {QStringLiteral("int64"), 2}, {QStringLiteral("cardinal"), 3}, {QStringLiteral("longword"), 3},
         {QStringLiteral("dword"), 3}, {QStringLiteral("byte"), 4}, {QStringLiteral("word"), 5},
         {QStringLiteral("shortint"), 6}, {QStringLiteral("smallint"), 7}, {QStringLiteral("uint64"), 8},
@@ -141,14 +143,36 @@ Value cloneValue(const Value& in)
     return v;
 }
 
-static int64_t wrapInt(int64_t x, const Type* t)
+QString charArrayText(const Value& v)
 {
-    switch (t->bits) {
-    case 8: return t->isUnsigned ? int64_t(uint8_t(x)) : int64_t(int8_t(x));
-    case 16: return t->isUnsigned ? int64_t(uint16_t(x)) : int64_t(int16_t(x));
-    case 32: return t->isUnsigned ? int64_t(uint32_t(x)) : int64_t(int32_t(x));
-    default: return x;
-    }
+    const ArrayObj* a = v.deref().as<ArrayObj>();
+    QString s;
+    s.reserve(int(a->items.size()));
+    for (const Value& c : a->items)
+        s += QChar(char16_t(c.deref().t == VT::Char ? c.deref().i : 0));
+    return s;
+}
+
+// A text stored in a static array of Char: the array's length, the rest #0.
+static Value charArrayOf(const QString& text, const Type* t)
+{
+    Value out = defaultValue(t);
+    auto& items = out.as<ArrayObj>()->items;
+    for (size_t i = 0; i < items.size(); ++i)
+        items[i] = Value::character(i < size_t(text.size()) ? text[int(i)].unicode() : char16_t(0));
+    return out;
+}
+
+// An open array parameter sees its argument indexed from 0.
+static Value openArrayOf(const Value& v)
+{
+    const ArrayObj* src = v.as<ArrayObj>();
+    if (!src || src->low == 0)
+        return v;
+    auto* a = new ArrayObj;
+    a->elemType = src->elemType;
+    a->items = src->items;
+    return Value::heap(VT::Array, a);
 }
 
 bool needsCoerce(const Type* from, const Type* to)
@@ -180,8 +204,8 @@ Value coerce(const Value& in, const Type* t, const FormatSettings& fs)
         return v;
     case TK::Int:
         if (v.t == VT::Int)
-            return t->bits == 64 ? v : Value::integer(wrapInt(v.i, t));
-        return Value::integer(wrapInt(toInt(v, fs), t));
+            return t->bits == 64 ? v : Value::integer(wrapToType(v.i, t));
+        return Value::integer(wrapToType(toInt(v, fs), t));
     case TK::Enum: return Value::integer(toInt(v, fs));
     case TK::Double:
         if (v.t == VT::Double)
@@ -209,12 +233,16 @@ Value coerce(const Value& in, const Type* t, const FormatSettings& fs)
             raise(QStringLiteral("EConvertError"), QStringLiteral("Incompatible types: a record was expected"));
         return cloneValue(v);
     case TK::StaticArray:
+        if (v.isStringLike() && t->elem && t->elem->kind == TK::Char)
+            return charArrayOf(toStr(v, fs), t);
         if (v.t != VT::Array)
             raise(QStringLiteral("EConvertError"), QStringLiteral("Incompatible types: an array was expected"));
         return cloneValue(v);
     case TK::DynArray:
-        if (v.t == VT::Array || (v.t == VT::Object && !v.h))
-            return v.t == VT::Array ? v : defaultValue(t);
+        if (v.t == VT::Array)
+            return t->openArray ? openArrayOf(v) : v;
+        if (v.t == VT::Object && !v.h)
+            return defaultValue(t);
         raise(QStringLiteral("EConvertError"), QStringLiteral("Incompatible types: an array was expected"));
     case TK::Set:
         if (v.t == VT::Set)

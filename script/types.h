@@ -36,6 +36,9 @@ struct Type {
     QStringList enumNames;
     std::vector<int64_t> enumValues; // ordinal of each name when some are explicit; empty: 0, 1, 2...
     const ClassInfo* cls = nullptr; // Object
+    // DynArray: "array of T" of a parameter, which takes any array and sees it
+    // indexed from 0 (Low 0, High Length - 1).
+    bool openArray = false;
 
     int fieldIndex(const QString& lower) const
     {
@@ -75,5 +78,28 @@ Value coerce(const Value& v, const Type* t, const FormatSettings& fs);
 // Whether assigning a value of type `from` into `to` needs coerce().
 bool needsCoerce(const Type* from, const Type* to);
 Value cloneValue(const Value& v); // deep copy of records and static arrays
+// Wraps an integer to the range of an integer type, as storing it there does.
+inline int64_t wrapToType(int64_t x, const Type* t)
+{
+    if (!t || t->kind != TK::Int)
+        return x;
+    switch (t->bits) {
+    case 8: return t->isUnsigned ? int64_t(uint8_t(x)) : int64_t(int8_t(x));
+    case 16: return t->isUnsigned ? int64_t(uint16_t(x)) : int64_t(int16_t(x));
+    case 32: return t->isUnsigned ? int64_t(uint32_t(x)) : int64_t(int32_t(x));
+    default: return x;
+    }
+}
+
+// A static array of Char reads as a text where a string is expected.
+inline bool isCharArray(const Value& v)
+{
+    const Value& d = v.deref();
+    if (d.t != VT::Array || !d.h)
+        return false;
+    const ArrayObj* a = d.as<ArrayObj>();
+    return a->isStatic && a->elemType && a->elemType->kind == TK::Char;
+}
+QString charArrayText(const Value& v);
 
 } // namespace velmora::script

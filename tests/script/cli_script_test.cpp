@@ -1,7 +1,7 @@
 // velmora-cli script FILE DIR on a company made by velmora-cli init --demo: the
 // script reads the company's tables; errors give "line:column: message" on
 // standard error and exit 1 (compile) or 2 (run time). `script run` still calls a
-// function of a script without a company.
+// function of a script without a company. Halt(n) and RunError(n) exit with n.
 
 #include <QFile>
 #include <QProcess>
@@ -91,6 +91,34 @@ TEST(CliScript, QuestionsNobodyCanAnswerAreDeclined)
     const CliRun r = cli({QStringLiteral("script"), QStringLiteral("run"), script});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.toStdString(), "¿Seguro?\n7\n¿Borrar?\n2\nnada\nHola mundo\n");
+}
+
+TEST(CliScript, HaltAndRunErrorEndWithTheirExitCode)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* text;
+        QStringList function; // FUNCTION [ARG] of `script run`
+        int code;
+        const char* out;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"begin\n  WriteLn('a');\n  Halt;\n  WriteLn('b');\nend.\n", {}, 0, "a\n", ""},
+        {"begin\n  WriteLn('a');\n  try Halt(3) finally WriteLn('f') end;\nend.\n", {}, 3, "a\n", ""},
+        {"begin\n  try\n    RunError(201);\n  except\n    WriteLn('caught');\n  end;\nend.\n", {}, 201, "",
+         "3:5: Runtime error 201\n"},
+        // A function that halts prints no result.
+        {"function F(s: string): string; begin Result := s; Halt(4); end;\n", {QStringLiteral("F"), QStringLiteral("x")}, 4, "", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString file = write(dir, QByteArray("halt" + QByteArray::number(++n) + ".pas").constData(), c.text);
+        const CliRun r = cli(QStringList{QStringLiteral("script"), QStringLiteral("run"), file} + c.function);
+        EXPECT_EQ(r.code, c.code) << c.text;
+        EXPECT_EQ(r.out.toStdString(), c.out) << c.text;
+        EXPECT_EQ(r.err.toStdString(), c.err) << c.text;
+    }
 }
 
 } // namespace

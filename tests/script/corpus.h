@@ -1,6 +1,9 @@
 #pragma once
 // The script corpus: one program per behaviour with its expected output in
-// "// expect: " lines (and "// expect error: line:column: message").
+// "// expect: " lines (and "// expect error: line:column: message", and
+// "// expect exit: n" for a program that ends through Halt or RunError).
+
+#include "script/interpreter.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +19,7 @@ struct CorpusCase {
     QString path;
     QString expectedOutput;
     QString expectedError; // empty: the program must succeed
+    int expectedExit = 0;
 };
 
 inline std::vector<std::string> corpusFiles(const char* folder)
@@ -38,12 +42,22 @@ inline CorpusCase readCase(const std::string& path)
     for (const QString& l : lines) {
         if (l.startsWith(QLatin1String("// expect error: ")))
             c.expectedError = l.mid(17);
+        else if (l.startsWith(QLatin1String("// expect exit: ")))
+            c.expectedExit = l.mid(16).toInt();
         else if (l.startsWith(QLatin1String("// expect: ")))
             c.expectedOutput += l.mid(11) + QLatin1Char('\n');
         else if (l == QLatin1String("// expect:"))
             c.expectedOutput += QLatin1Char('\n');
     }
     return c;
+}
+
+// The exit code a run ends with: Halt's, RunError's, 0 otherwise.
+inline int exitCodeOf(const Interpreter& in)
+{
+    if (in.halted())
+        return in.exitCode();
+    return in.lastError().exitCode.value_or(0);
 }
 
 inline std::string caseName(const std::string& path)

@@ -32,6 +32,7 @@ TEST_P(Corpus, OutputMatchesExpectation)
     }
     EXPECT_EQ(out.toStdString(), c.expectedOutput.toStdString());
     EXPECT_EQ(error.toStdString(), c.expectedError.toStdString());
+    EXPECT_EQ(exitCodeOf(host.interpreter()), c.expectedExit);
 }
 
 INSTANTIATE_TEST_SUITE_P(Language, Corpus, ::testing::ValuesIn(corpusFiles("language")),

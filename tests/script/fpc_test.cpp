@@ -1,5 +1,6 @@
 // The language corpus compiled by Free Pascal (mode delphi): the compiled
-// program's output must equal our interpreter's. Skipped when fpc is missing.
+// program's output and exit code must equal our interpreter's. Skipped when fpc
+// is missing.
 
 #include "corpus.h"
 #include "script/qscript.h"
@@ -35,14 +36,19 @@ TEST_P(FreePascal, SameOutputAsCompiledProgram)
     QProcess run;
     run.start(exe, {});
     ASSERT_TRUE(run.waitForFinished(60000));
+    ASSERT_EQ(run.exitStatus(), QProcess::NormalExit);
     const QString expected = QString::fromUtf8(run.readAllStandardOutput());
 
     TQScript host;
     QString out;
     host.interpreter().setOutput([&out](const QString& t) { out += t; });
     ASSERT_TRUE(host.CompileScript(path)) << host.interpreter().lastError().text().toStdString();
-    ASSERT_TRUE(host.ExecScript().ok()) << host.interpreter().lastError().text().toStdString();
+    // The one failure both share is RunError, whose code is compared below.
+    if (!host.ExecScript().ok()) {
+        EXPECT_TRUE(host.interpreter().lastError().exitCode) << host.interpreter().lastError().text().toStdString();
+    }
     EXPECT_EQ(out.toStdString(), expected.toStdString());
+    EXPECT_EQ(exitCodeOf(host.interpreter()), run.exitCode());
 }
 
 INSTANTIATE_TEST_SUITE_P(Language, FreePascal, ::testing::ValuesIn(corpusFiles("language")),

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 using namespace velmora::script;
@@ -108,6 +110,62 @@ TEST(TQScript, EndlessLoopIsStoppedAndHostSurvives)
     host.interpreter().setPoll({});
     ASSERT_TRUE(host.CompileText(QStringLiteral("begin WriteLn('again'); end.")));
     EXPECT_TRUE(host.ExecScript().ok());
+}
+
+// Ten thousand nested calls run, and a runaway recursion ends in a script error
+// before the thread's own stack overflows: on the thread that runs the tests, on a
+// thread with the default stack size and on a thread with a small one.
+TEST(TQScript, DeepRecursionRunsAndRunawayRecursionEndsInAnError)
+{
+    struct Outcome {
+        bool deepOk = false;
+        int64_t depth = 0;
+        bool runawayOk = true;
+        QString runawayError;
+    };
+    auto exercise = [] {
+        Outcome o;
+        TQScript host;
+        if (!host.CompileText(QStringLiteral(
+                "function Down(n: Integer): Integer;\n"
+                "var s: string;\n"
+                "begin\n"
+                "  s := 'x';\n"
+                "  if n = 0 then Result := 0 else\n"
+                "  try Result := Down(n - 1) + Length(s); finally s := ''; end;\n"
+                "end;\n"
+                "function Deep: Integer; begin Result := Down(10000); end;\n"
+                "function Runaway: Integer; begin Result := Down(100000000); end;\n")))
+            return o;
+        auto deep = host.ExecScript(QStringLiteral("Deep"));
+        o.deepOk = deep.ok();
+        o.depth = deep.ok() ? deep->i : -1;
+        auto runaway = host.ExecScript(QStringLiteral("Runaway"));
+        o.runawayOk = runaway.ok();
+        o.runawayError = runaway.ok() ? QString() : runaway.error().text;
+        return o;
+    };
+    const QString overflow = QStringLiteral("Stack overflow: the script calls itself too deeply");
+
+    Outcome here = exercise();
+    EXPECT_TRUE(here.deepOk);
+    EXPECT_EQ(here.depth, 10000);
+    EXPECT_FALSE(here.runawayOk);
+    EXPECT_EQ(here.runawayError, overflow);
+
+    for (uint stackSize : {0u, 256u * 1024u}) { // 0: the default of a new thread
+        Outcome there;
+        std::unique_ptr<QThread> thread(QThread::create([&] { there = exercise(); }));
+        thread->setStackSize(stackSize);
+        thread->start();
+        ASSERT_TRUE(thread->wait(120000));
+        if (stackSize == 0) {
+            EXPECT_TRUE(there.deepOk);
+            EXPECT_EQ(there.depth, 10000);
+        }
+        EXPECT_FALSE(there.runawayOk) << stackSize;
+        EXPECT_EQ(there.runawayError, overflow) << stackSize;
+    }
 }
 
 TEST(TQScript, DialogsGoThroughTheUi)
