@@ -1,6 +1,7 @@
 #include "app/core/main_commands.h"
 
 #include "data/database.h"
+#include "data/localization/shown_text.h"
 #include "data/services/ini_file.h"
 
 #include <QDir>
