@@ -1,0 +1,71 @@
+#include "forms/ui/products/product_tool_support.h"
+
+#include "data/data_module.h"
+#include "forms/edit_repository.h"
+#include "forms/product_tools.h"
+#include "forms/ui/list_messages.h"
+#include "forms/ui/master/master_lists_windows.h"
+#include "forms/ui/server_mode_grid_view.h"
+
+#include <QApplication>
+#include <QPointer>
+
+namespace velmora::forms {
+
+namespace {
+
+const NumberFormat& percentFormat()
+{
+    return EditRepository::shared().item(QStringLiteral("qPercent2d"))->number;
+}
+
+} // namespace
+
+PercentEdit::PercentEdit(bool withSign, QWidget* parent) : QLineEdit(parent), m_withSign(withSign)
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+Result<std::optional<double>> PercentEdit::value() const { return parsePercentText(text()); }
+
+void PercentEdit::setValue(std::optional<double> value)
+{
+    if (!value)
+        setText(QString());
+    else if (m_withSign && !hasFocus())
+        setText(formatNumber(percentFormat(), *value));
+    else
+        setText(editNumberText(percentFormat(), *value));
+}
+
+void PercentEdit::focusInEvent(QFocusEvent* event)
+{
+    // While typing, the bare number.
+    if (auto v = value(); v.ok())
+        setValue(*v);
+    QLineEdit::focusInEvent(event);
+}
+
+void PercentEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    // A number is shown in its format; anything else stays for the user to correct.
+    if (auto v = value(); v.ok())
+        setValue(*v);
+}
+
+void refreshProductViews(DataModuleMain& dm, QWidget* parent)
+{
+    if (recordset::Query* q = dm.query(QStringLiteral("QueryProductos")); q && q->active())
+        if (Status s = q->refresh(); !s.ok())
+            showErrorMessage(dm, parent, s.error());
+    for (QWidget* w : QApplication::allWidgets()) {
+        auto* list = qobject_cast<TQDBFormListProductos*>(w);
+        if (!list || !list->cxGrid1ServerModeTableView1)
+            continue;
+        if (Status s = list->cxGrid1ServerModeTableView1->refreshKeepingFocus(); !s.ok())
+            showErrorMessage(dm, parent, s.error());
+    }
+}
+
+} // namespace velmora::forms
