@@ -35,9 +35,14 @@ int DescriptionFont::colorFromRgb(unsigned rgb)
 
 DescriptionSettings readDescriptionSettings(const Configuration& cfg, const QString& cfgIni)
 {
+    return descriptionSettings(cfg.flag(QStringLiteral("UsarRTF")), cfg.flag(QStringLiteral("RTFPlano")), cfgIni);
+}
+
+DescriptionSettings descriptionSettings(bool richText, bool plain, const QString& cfgIni)
+{
     DescriptionSettings s;
-    s.richText = cfg.flag(QStringLiteral("UsarRTF"));
-    s.plain = s.richText && cfg.flag(QStringLiteral("RTFPlano"));
+    s.richText = richText;
+    s.plain = richText && plain;
     if (!s.keepsFont())
         return s;
     const IniFile ini = IniFile::load(cfgIni);

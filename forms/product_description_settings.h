@@ -39,7 +39,10 @@ struct DescriptionSettings {
     bool keepsFont() const { return richText && !plain; }
 };
 
-// The settings of the company; `cfgIni` is the data folder's cfg.ini.
+// The settings for the two flags; the font is read from `cfgIni` (the data folder's
+// cfg.ini) only for rich, formatted descriptions. Unreadable numbers keep the default.
+DescriptionSettings descriptionSettings(bool richText, bool plain, const QString& cfgIni);
+// The same with the flags of the company (UsarRTF, RTFPlano).
 DescriptionSettings readDescriptionSettings(const Configuration& cfg, const QString& cfgIni);
 
 // Writes `font` into [RTF] of `cfgIni`. A file that already holds that font, a missing

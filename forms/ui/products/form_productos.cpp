@@ -7,6 +7,7 @@
 #include "forms/ui/layout_control.h"
 #include "forms/ui/list_messages.h"
 #include "forms/ui/products/product_description_panel.h"
+#include "forms/ui/rich_text_edit.h"
 
 namespace velmora::forms {
 
@@ -35,6 +36,18 @@ TFormProductos::TFormProductos(DataModuleMain& dm, QWidget* parent) : MasterEdit
     EditDescuento = addPrice(prices, ProductPriceLink::kDiscount, VTEXT("Descuento:"), QStringLiteral("qPercent2d"));
     EditTOTAL = addPrice(prices, ProductPriceLink::kRetail, VTEXT("PVP:"), QStringLiteral("qMoneyTotal"));
     finish(VTEXT("Producto/servicio"));
+}
+
+void TFormProductos::done(int result)
+{
+    // A refused value is reported by its control (writeFailed, valueError); the
+    // editor then stays open.
+    for (DBNumberEdit* edit : {EditPrecio, EditIVA, EditDescuento, EditTOTAL})
+        if (!edit->commit().ok())
+            return;
+    if (!PanelDescripcion->richEdit()->postToField().ok())
+        return;
+    MasterEditor::done(result);
 }
 
 DBNumberEdit* TFormProductos::addPrice(LayoutGroup* group, const QString& field, const QString& caption,

@@ -23,6 +23,11 @@ public:
     DBNumberEdit* EditDescuento = nullptr;
     DBNumberEdit* EditTOTAL = nullptr;
 
+protected:
+    // What is being typed reaches the record before the close query looks at it, so
+    // that Aceptar by keyboard keeps it and Esc asks about it.
+    void done(int result) override;
+
 private:
     DBNumberEdit* addPrice(LayoutGroup* group, const QString& field, const QString& caption, const QString& item);
 
