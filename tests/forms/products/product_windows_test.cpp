@@ -144,6 +144,21 @@ TEST_F(ProductWindows, PricesFollowEachOtherAsTheyAreTypedAndTheListShowsThem)
     EXPECT_EQ(stored(QStringLiteral("IVA")).toDouble(), 10);
     EXPECT_EQ(stored(QStringLiteral("TOTAL")).toDouble(), 99);
     EXPECT_EQ(list.cxGrid1ServerModeTableView1->currentValue(QStringLiteral("TOTAL")).toDouble(), 99);
+
+    // Esc while the description is still being typed asks to keep the change; Yes
+    // keeps it.
+    TQDBFormList::setEditorRunner([&](TQDBForm& editor) {
+        show(editor);
+        DBRichEdit* description = dynamic_cast<TFormProductos&>(editor).PanelDescripcion->richEdit();
+        description->setFocus();
+        QTest::keyClicks(description, QStringLiteral("de acero"));
+        editor.reject();
+        return editor.result();
+    });
+    answer = QMessageBox::Yes;
+    list.Modificar();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("¿Desea guardar los cambios?")});
+    EXPECT_EQ(richtext::rtfToPlainText(stored(QStringLiteral("Descripcion")).toString()), QStringLiteral("de acero"));
 }
 
 TEST_F(ProductWindows, BoldWordOfTheDescriptionIsStoredInTheConfiguredFont)
