@@ -1,6 +1,7 @@
 #include "forms/product_tools.h"
 
 #include "data/banking/decimal_round.h"
+#include "data/localization/shown_text.h"
 #include "data/services/configuration.h"
 #include "forms/edit_repository.h"
 #include "forms/product_prices.h"
@@ -113,6 +114,9 @@ Status updateProductVat(Database& db, Configuration& cfg, const std::array<VatRa
 
 Status updateProductPrices(Database& db, double margin, int decimals)
 {
+    // Below -100 % every price would turn negative, and nothing could bring them back.
+    if (margin < -100.0)
+        return Error(VTEXT("Un margen inferior a -100 % dejaría los precios en negativo."));
     Transaction tx = db.transaction();
     if (!tx.active())
         return tx.commit();

@@ -40,7 +40,8 @@ Result<std::optional<double>> parsePercentText(const QString& text);
 Status updateProductVat(Database& db, Configuration& cfg, const std::array<VatRateChange, 3>& rows, int decimals);
 
 // Raises every price by `margin` percent (a negative margin lowers it), rounded to
-// `decimals`, and recomputes every retail price from the new price.
+// `decimals`, and recomputes every retail price from the new price. A margin below
+// -100 % is refused: it would leave every price negative.
 Status updateProductPrices(Database& db, double margin, int decimals);
 
 } // namespace velmora::forms

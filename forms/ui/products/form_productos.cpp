@@ -26,7 +26,7 @@ TFormProductos::TFormProductos(DataModuleMain& dm, QWidget* parent) : MasterEdit
 
     PanelDescripcion = new ProductDescriptionPanel(dm);
     PanelDescripcion->bind(DataSourceMaster, QStringLiteral("Descripcion"));
-    PanelDescripcion->setMinimumSize(520, 220);
+    PanelDescripcion->setMinimumHeight(220);
     lc->addItem(root, QStringLiteral("LayoutItemDescripcion"), PanelDescripcion, VTEXT("Descripción:"));
 
     LayoutGroup* prices =

@@ -46,6 +46,9 @@ ProductDescriptionPanel::ProductDescriptionPanel(DataModuleMain& dm, QWidget* pa
     const bool plain = m_settings.richText && m_settings.plain;
     m_edit->setPlainMode(plain);
     m_toolbars->setVisible(!plain);
+    // Wide enough for every button of both bars, none of them behind an overflow arrow.
+    if (!plain)
+        setMinimumWidth(m_toolbars->sizeHint().width());
     QFont font(m_settings.font.name);
     font.setPointSize(m_settings.font.size);
     m_edit->document()->setDefaultFont(font);

@@ -143,4 +143,7 @@ TEST_F(ProductTools, MarginRaisesOrLowersEveryPriceAndItsRetailPrice)
         EXPECT_EQ(stored("B"), std::make_tuple(c.b, V(10), c.bRetail));
         EXPECT_EQ(stored("N"), std::make_tuple(V(), V(21), V()));
     }
+    // Below -100 % prices would turn negative: refused, nothing changes.
+    EXPECT_FALSE(updateProductPrices(company->db(), -100.01, 2).ok());
+    EXPECT_EQ(stored("A"), std::make_tuple(V(100), V(21), V(121)));
 }
