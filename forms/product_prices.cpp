@@ -15,6 +15,8 @@ double retailFactor(std::optional<double> vat, std::optional<double> discount)
     return (100.0 - discount.value_or(0.0)) / 100.0 * (vat.value_or(0.0) / 100.0 + 1.0);
 }
 
+} // namespace
+
 std::optional<double> numberOf(const QVariant& value)
 {
     if (value.isNull() || !value.isValid())
@@ -23,8 +25,6 @@ std::optional<double> numberOf(const QVariant& value)
     const double d = value.toDouble(&ok);
     return ok ? std::optional<double>(d) : std::nullopt;
 }
-
-} // namespace
 
 int configuredMoneyDecimals(const Configuration& cfg)
 {

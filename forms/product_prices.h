@@ -22,6 +22,9 @@ class Configuration;
 
 namespace velmora::forms {
 
+// A number column's value: nullopt for NULL (and for anything that is not a number).
+std::optional<double> numberOf(const QVariant& value);
+
 // The money decimals of the company (DecimalesMoneda), 2 when empty, kept within 0..10
 // as the money editors keep them.
 int configuredMoneyDecimals(const Configuration& cfg);

@@ -22,15 +22,6 @@ struct ProductPrices {
     std::optional<double> price, vat, discount, retail;
 };
 
-std::optional<double> numberOf(const QVariant& value)
-{
-    if (value.isNull() || !value.isValid())
-        return std::nullopt;
-    bool ok = false;
-    const double d = value.toDouble(&ok);
-    return ok ? std::optional<double>(d) : std::nullopt;
-}
-
 QVariant storedNumber(std::optional<double> value)
 {
     return value ? QVariant(*value) : QVariant(QMetaType(QMetaType::Double));

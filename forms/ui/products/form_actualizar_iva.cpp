@@ -2,13 +2,10 @@
 
 #include "data/data_module.h"
 #include "data/localization/shown_text.h"
-#include "forms/product_prices.h"
-#include "forms/ui/list_messages.h"
 #include "forms/ui/main_config.h"
 #include "forms/ui/products/product_tool_support.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -71,18 +68,9 @@ TFormActualizarIVA::TFormActualizarIVA(DataModuleMain& dm, QWidget* parent) : QD
         grid->addWidget(EditNuevoIVA[i], i + 1, 3);
     }
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    ButtonActualizar = new QPushButton(VTEXT("Actualizar"), this);
-    ButtonActualizar->setObjectName(QStringLiteral("ButtonActualizar"));
-    ButtonActualizar->setDefault(true);
-    ButtonCancelar = new QPushButton(VTEXT("Cancelar"), this);
-    ButtonCancelar->setObjectName(QStringLiteral("ButtonCancelar"));
-    buttons->addWidget(ButtonActualizar);
-    buttons->addWidget(ButtonCancelar);
-    layout->addLayout(buttons);
+    ButtonActualizar = addToolButtons(this, layout, VTEXT("Actualizar"));
+    ButtonCancelar = findChild<QPushButton*>(QStringLiteral("ButtonCancelar"));
     connect(ButtonActualizar, &QPushButton::clicked, this, &TFormActualizarIVA::Actualizar);
-    connect(ButtonCancelar, &QPushButton::clicked, this, &QDialog::reject);
 
     SetMainConfig(dm, this);
 }
@@ -94,35 +82,18 @@ void TFormActualizarIVA::Actualizar()
         rows[i].column = rateRow(i).column;
         for (auto [edit, target] : {std::pair{EditIVA[i], &rows[i].current},
                                     std::pair{EditNuevoIVA[i], &rows[i].replacement}}) {
-            auto v = edit->value();
-            if (!v) {
-                showErrorMessage(m_dm, this, v.error());
-                edit->setFocus();
-                edit->selectAll();
+            const auto v = edit->checkedValue(m_dm);
+            if (!v)
                 return;
-            }
             *target = *v;
         }
     }
-    if (showMessage(m_dm, this, MessageKind::Confirmation,
-                    VTEXT("Esta herramienta asigna un nuevo tipo de IVA a todos sus productos. ¿Está seguro que "
-                          "desea continuar?."),
-                    {}, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
-        != QMessageBox::Yes)
-        return;
-    Database* db = m_dm.connection();
-    if (!db) {
-        showErrorMessage(m_dm, this, Error(VTEXT("No hay conexión con la base de datos.")));
-        return;
-    }
-    const Status s = updateProductVat(*db, m_dm.QueryConfiguracion(), rows,
-                                      configuredMoneyDecimals(m_dm.QueryConfiguracion()));
-    if (!s.ok()) {
-        showErrorMessage(m_dm, this, s.error());
-        return;
-    }
-    refreshProductViews(m_dm, this);
-    accept();
+    runProductTool(m_dm, this,
+                   VTEXT("Esta herramienta asigna un nuevo tipo de IVA a todos sus productos. ¿Está seguro que "
+                         "desea continuar?."),
+                   [this, &rows](Database& db, int decimals) {
+                       return updateProductVat(db, m_dm.QueryConfiguracion(), rows, decimals);
+                   });
 }
 
 } // namespace velmora::forms

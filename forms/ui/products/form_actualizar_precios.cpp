@@ -2,14 +2,11 @@
 
 #include "data/data_module.h"
 #include "data/localization/shown_text.h"
-#include "forms/product_prices.h"
 #include "forms/product_tools.h"
-#include "forms/ui/list_messages.h"
 #include "forms/ui/main_config.h"
 #include "forms/ui/products/product_tool_support.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -34,50 +31,24 @@ TFormActualizarPrecios::TFormActualizarPrecios(DataModuleMain& dm, QWidget* pare
     grid->addWidget(EditMargen, 0, 1);
     grid->addWidget(hint, 1, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    ButtonActualizar = new QPushButton(VTEXT("&Actualizar"), this);
-    ButtonActualizar->setObjectName(QStringLiteral("ButtonActualizar"));
-    ButtonActualizar->setDefault(true);
-    ButtonCancelar = new QPushButton(VTEXT("Cancelar"), this);
-    ButtonCancelar->setObjectName(QStringLiteral("ButtonCancelar"));
-    buttons->addWidget(ButtonActualizar);
-    buttons->addWidget(ButtonCancelar);
-    layout->addLayout(buttons);
+    ButtonActualizar = addToolButtons(this, layout, VTEXT("&Actualizar"));
+    ButtonCancelar = findChild<QPushButton*>(QStringLiteral("ButtonCancelar"));
     connect(ButtonActualizar, &QPushButton::clicked, this, &TFormActualizarPrecios::Actualizar);
-    connect(ButtonCancelar, &QPushButton::clicked, this, &QDialog::reject);
 
     SetMainConfig(dm, this);
 }
 
 void TFormActualizarPrecios::Actualizar()
 {
-    const auto margin = EditMargen->value();
-    if (!margin) {
-        showErrorMessage(m_dm, this, margin.error());
-        EditMargen->setFocus();
-        EditMargen->selectAll();
+    const auto margin = EditMargen->checkedValue(m_dm);
+    if (!margin)
         return;
-    }
-    if (showMessage(m_dm, this, MessageKind::Confirmation,
-                    VTEXT("Esta herramienta aumenta o disminuye el precio de los productos. ¿Está seguro que "
-                          "desea continuar?. "),
-                    {}, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
-        != QMessageBox::Yes)
-        return;
-    Database* db = m_dm.connection();
-    if (!db) {
-        showErrorMessage(m_dm, this, Error(VTEXT("No hay conexión con la base de datos.")));
-        return;
-    }
-    const Status s =
-        updateProductPrices(*db, margin->value_or(0.0), configuredMoneyDecimals(m_dm.QueryConfiguracion()));
-    if (!s.ok()) {
-        showErrorMessage(m_dm, this, s.error());
-        return;
-    }
-    refreshProductViews(m_dm, this);
-    accept();
+    runProductTool(m_dm, this,
+                   VTEXT("Esta herramienta aumenta o disminuye el precio de los productos. ¿Está seguro que "
+                         "desea continuar?. "),
+                   [&margin](Database& db, int decimals) {
+                       return updateProductPrices(db, margin->value_or(0.0), decimals);
+                   });
 }
 
 } // namespace velmora::forms
