@@ -67,7 +67,7 @@ void ProductPriceLink::setDataSource(DataSource* source)
 void ProductPriceLink::fieldChanged(recordset::Field* field)
 {
     // A null field is a record loaded or moved: its stored prices stay as they are.
-    if (!field || m_writing)
+    if (!field || m_writing || !m_following)
         return;
     if (Status s = follow(field->fieldName(), field->value(), false); !s.ok())
         Q_EMIT writeFailed(s.error());
@@ -75,7 +75,7 @@ void ProductPriceLink::fieldChanged(recordset::Field* field)
 
 Status ProductPriceLink::valueTyped(const QString& field, const QVariant& value)
 {
-    if (m_writing)
+    if (m_writing || !m_following)
         return Status::success();
     return follow(field, value, true);
 }

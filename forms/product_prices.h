@@ -56,6 +56,11 @@ public:
 
     void setDataSource(DataSource* source);
 
+    // Following is on while the user edits the record (the editor is shown); values
+    // written otherwise, as a copy writes them field by field, stay as written.
+    void setFollowing(bool on) { m_following = on; }
+    bool following() const { return m_following; }
+
     // A value still being typed into one of the four fields (null: the field is being
     // emptied): the other price follows it at once, before the typed one is written.
     // A retail price that no price can give changes nothing until it is written.
@@ -75,6 +80,7 @@ private:
     QPointer<DataSource> m_source;
     QMetaObject::Connection m_link;
     bool m_writing = false;
+    bool m_following = true;
 };
 
 } // namespace velmora::forms

@@ -16,6 +16,7 @@ TFormProductos::TFormProductos(DataModuleMain& dm, QWidget* parent) : MasterEdit
     setObjectName(QStringLiteral("FormProductos"));
     m_prices = new ProductPriceLink([&dm] { return configuredMoneyDecimals(dm.QueryConfiguracion()); }, this);
     m_prices->setDataSource(DataSourceMaster);
+    m_prices->setFollowing(false);
     connect(m_prices, &ProductPriceLink::writeFailed, this,
             [this](const Error& error) { showErrorMessage(dataModule(), this, error); });
 
@@ -36,6 +37,18 @@ TFormProductos::TFormProductos(DataModuleMain& dm, QWidget* parent) : MasterEdit
     EditDescuento = addPrice(prices, ProductPriceLink::kDiscount, VTEXT("Descuento:"), QStringLiteral("qPercent2d"));
     EditTOTAL = addPrice(prices, ProductPriceLink::kRetail, VTEXT("PVP:"), QStringLiteral("qMoneyTotal"));
     finish(VTEXT("Producto/servicio"));
+}
+
+void TFormProductos::showEvent(QShowEvent* event)
+{
+    MasterEditor::showEvent(event);
+    m_prices->setFollowing(true);
+}
+
+void TFormProductos::hideEvent(QHideEvent* event)
+{
+    m_prices->setFollowing(false);
+    MasterEditor::hideEvent(event);
 }
 
 void TFormProductos::done(int result)

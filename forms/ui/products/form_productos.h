@@ -24,6 +24,10 @@ public:
     DBNumberEdit* EditTOTAL = nullptr;
 
 protected:
+    // The prices follow each other only while the user edits: not while the list
+    // loads or copies the record before showing the editor.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     // What is being typed reaches the record before the close query looks at it, so
     // that Aceptar by keyboard keeps it and Esc asks about it.
     void done(int result) override;

@@ -161,6 +161,26 @@ TEST_F(ProductWindows, PricesFollowEachOtherAsTheyAreTypedAndTheListShowsThem)
     EXPECT_EQ(richtext::rtfToPlainText(stored(QStringLiteral("Descripcion")).toString()), QStringLiteral("de acero"));
 }
 
+TEST_F(ProductWindows, CopyingAProductKeepsItsPricesAsTheyAre)
+{
+    // Only what the user changes moves the other price: the copy, written field by
+    // field before the editor shows, keeps both, stale retail price included.
+    company.exec(QStringLiteral("INSERT INTO PRODUCTOS (ID_PRODUCTOS, Nombre, Precio, IVA, Descuento, TOTAL) "
+                                "VALUES ('001', 'Tornillo', 2.3125, 21, 10, 99)"));
+    TQDBFormListProductos list(company.dm);
+    list.show();
+    QApplication::processEvents();
+    TQDBFormList::setEditorRunner([&](TQDBForm& editor) {
+        show(editor);
+        editor.accept();
+        return editor.result();
+    });
+    list.Copiar();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(stored(QStringLiteral("Precio"), QStringLiteral("002")).toDouble(), 2.3125);
+    EXPECT_EQ(stored(QStringLiteral("TOTAL"), QStringLiteral("002")).toDouble(), 99);
+}
+
 TEST_F(ProductWindows, BoldWordOfTheDescriptionIsStoredInTheConfiguredFont)
 {
     useRichText();
