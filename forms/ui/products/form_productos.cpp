@@ -53,12 +53,13 @@ void TFormProductos::hideEvent(QHideEvent* event)
 
 void TFormProductos::done(int result)
 {
-    // A refused value is reported by its control (writeFailed, valueError); the
-    // editor then stays open.
+    // A refused value is reported by its control (writeFailed, valueError); Aceptar
+    // then keeps the editor open, so that the user sees what was not stored.
+    bool refused = false;
     for (DBNumberEdit* edit : {EditPrecio, EditIVA, EditDescuento, EditTOTAL})
-        if (!edit->commit().ok())
-            return;
-    if (!PanelDescripcion->richEdit()->postToField().ok())
+        refused = !edit->commit().ok() || refused;
+    refused = !PanelDescripcion->richEdit()->postToField().ok() || refused;
+    if (refused && result == QDialog::Accepted)
         return;
     MasterEditor::done(result);
 }
