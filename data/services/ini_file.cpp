@@ -149,14 +149,19 @@ QString IniFile::toText() const
     return out;
 }
 
-Status IniFile::save(const QString& path) const
+bool isReadOnlyFile(const QString& path)
 {
-    const QString target = path.isEmpty() ? m_path : path;
-    const QFileInfo fi(target);
+    const QFileInfo fi(path);
     // Read-only means no write permission at all, so that even an administrator's
     // session leaves a file the user protected as it is.
     constexpr QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    if (fi.exists() && (!fi.isWritable() || !(fi.permissions() & anyWrite)))
+    return fi.exists() && (!fi.isWritable() || !(fi.permissions() & anyWrite));
+}
+
+Status IniFile::save(const QString& path) const
+{
+    const QString target = path.isEmpty() ? m_path : path;
+    if (isReadOnlyFile(target))
         return Error(VTEXT("El archivo %1 es de solo lectura y no se ha modificado."), {target});
     return writeFileAtomically(target, toText().toUtf8());
 }

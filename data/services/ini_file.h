@@ -45,4 +45,7 @@ private:
     QList<Line> m_lines;
 };
 
+// True when the file exists and nobody may write it: such a file is never rewritten.
+bool isReadOnlyFile(const QString& path);
+
 } // namespace velmora

@@ -3,6 +3,9 @@
 #include "data/data_module.h"
 #include "data/services/class_registry.h"
 #include "forms/ui/master/master_editors.h"
+#include "forms/ui/products/form_actualizar_iva.h"
+#include "forms/ui/products/form_actualizar_precios.h"
+#include "forms/ui/products/form_productos.h"
 #include "forms/ui/master/master_lists_windows.h"
 
 namespace velmora::forms {
@@ -33,6 +36,9 @@ void registerFormWindows(DataModuleMain& dm)
     registerWindow<TQDBFormPaises>(dm, "TQDBFormPaises");
     registerWindow<TQDBFormProvincias>(dm, "TQDBFormProvincias");
     registerWindow<TFormProductos>(dm, "TFormProductos");
+    // The product tools of the main window's commands.
+    registerWindow<TFormActualizarIVA>(dm, "TFormActualizarIVA");
+    registerWindow<TFormActualizarPrecios>(dm, "TFormActualizarPrecios");
 }
 
 } // namespace velmora::forms

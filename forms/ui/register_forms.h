@@ -1,6 +1,7 @@
 #pragma once
-// Registers the list windows and their editors by class name, so that the ribbon, the
-// user commands and scripts can open them (FindAnyClass / qGetClass).
+// Registers the list windows, their editors and the product tools by class name, so
+// that the ribbon, the user commands and scripts can open them (FindAnyClass /
+// qGetClass).
 
 namespace velmora {
 class DataModuleMain;

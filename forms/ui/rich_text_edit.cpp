@@ -68,6 +68,16 @@ void DBRichEdit::setPlainMode(bool on)
     }
 }
 
+void DBRichEdit::setDefaultCharFormat(const QTextCharFormat& format)
+{
+    m_defaultFormat = format;
+    if (document()->isEmpty() && !m_plainMode) {
+        m_loading = true;
+        setCurrentCharFormat(format);
+        m_loading = false;
+    }
+}
+
 recordset::Field* DBRichEdit::field() const
 {
     if (!m_source || !m_source->enabled() || m_fieldName.isEmpty())
@@ -104,8 +114,10 @@ Status DBRichEdit::setValue(const QString& value)
     } else {
         setPlainText(value);
     }
-    document()->setModified(false);
     moveCursor(QTextCursor::Start);  // a new value is read from its start
+    if (document()->isEmpty() && !m_plainMode && m_defaultFormat.isValid())
+        setCurrentCharFormat(m_defaultFormat);
+    document()->setModified(false);
     m_loading = false;
     return status;
 }

@@ -18,6 +18,7 @@
 #include <QFrame>
 #include <QPoint>
 #include <QPointer>
+#include <QTextCharFormat>
 #include <QTextEdit>
 
 class QLineEdit;
@@ -44,6 +45,10 @@ public:
     // Plain mode: no formatting, the field holds plain text, no toolbar.
     void setPlainMode(bool on);
     bool plainMode() const { return m_plainMode; }
+
+    // The format text typed into an empty value takes (a configured default font),
+    // so that it is stored with the text instead of depending on the reader's default.
+    void setDefaultCharFormat(const QTextCharFormat& format);
 
     // The shared toolbar follows this edit's selection (on by default).
     void setUsesToolbar(bool on) { m_usesToolbar = on; }
@@ -90,6 +95,7 @@ private:
     bool m_usesToolbar = true;
     bool m_loading = false;
     bool m_writing = false;
+    QTextCharFormat m_defaultFormat;
     QPoint m_mouse;  // in window coordinates
     bool m_mouseKnown = false;
 };

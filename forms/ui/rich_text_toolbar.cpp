@@ -62,16 +62,6 @@ QIcon swatch(const QColor& color)
     return QIcon(pixmap);
 }
 
-// The format of the first selected character (or the one before the cursor).
-QTextCharFormat selectionFormat(const QTextCursor& cursor)
-{
-    if (!cursor.hasSelection())
-        return cursor.charFormat();
-    QTextCursor first(cursor.document());
-    first.setPosition(cursor.selectionStart() + 1);
-    return first.charFormat();
-}
-
 QAction* addToggle(QToolBar* bar, const QString& name)
 {
     QAction* action = bar->addAction(QString());
@@ -81,6 +71,15 @@ QAction* addToggle(QToolBar* bar, const QString& name)
 }
 
 } // namespace
+
+QTextCharFormat selectionCharFormat(const QTextCursor& cursor)
+{
+    if (!cursor.hasSelection())
+        return cursor.charFormat();
+    QTextCursor first(cursor.document());
+    first.setPosition(cursor.selectionStart() + 1);
+    return first.charFormat();
+}
 
 const QList<int>& TFormQHelpers::fontSizes()
 {
@@ -298,6 +297,10 @@ void TFormQHelpers::selectionChanged(QTextEdit* edit)
     if (!edit)
         return;
     m_edit = edit;
+    if (m_embedded) {
+        reflectSelection();
+        return;
+    }
     const bool canFocus = edit->isEnabled() && edit->isVisible() && edit->focusPolicy() != Qt::NoFocus;
     if (!edit->textCursor().hasSelection() || !canFocus) {
         hide();
@@ -322,7 +325,7 @@ void TFormQHelpers::selectionChanged(QTextEdit* edit)
 
 void TFormQHelpers::leave(QTextEdit* edit)
 {
-    if (edit && m_edit != edit)
+    if ((edit && m_edit != edit) || m_embedded)
         return;
     hide();
     m_edit = nullptr;
@@ -339,7 +342,7 @@ void TFormQHelpers::reflectSelection()
     if (!m_edit)
         return;
     const QTextCursor cursor = m_edit->textCursor();
-    const QTextCharFormat f = selectionFormat(cursor);
+    const QTextCharFormat f = selectionCharFormat(cursor);
     const QFont base = m_edit->document()->defaultFont();
 
     const QStringList families = f.fontFamilies().toStringList();
@@ -423,7 +426,7 @@ void TFormQHelpers::chooseFont()
 {
     if (!m_edit)
         return;
-    const QTextCharFormat f = selectionFormat(m_edit->textCursor());
+    const QTextCharFormat f = selectionCharFormat(m_edit->textCursor());
     QFont font = m_edit->document()->defaultFont();
     const QStringList families = f.fontFamilies().toStringList();
     if (!families.isEmpty())

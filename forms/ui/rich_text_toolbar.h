@@ -24,10 +24,15 @@ class QAction;
 class QComboBox;
 class QFontComboBox;
 class QTextCharFormat;
+class QTextCursor;
 class QTextEdit;
 class QToolBar;
 
 namespace velmora::forms {
+
+// The format of the first selected character, or of the one before the cursor: what
+// the toolbar shows for a selection.
+QTextCharFormat selectionCharFormat(const QTextCursor& cursor);
 
 class TFormQHelpers : public QWidget {
     Q_OBJECT
@@ -45,6 +50,12 @@ public:
     static TFormQHelpers* instance();
     // The shared instance if it exists (never creates it).
     static TFormQHelpers* existingInstance();
+
+    // An instance placed in a window of its own (the product description panel)
+    // instead of floating: it stays where its parent lays it out, and an edit's
+    // selection changes only point it at the edit and refresh its controls.
+    void setEmbedded(bool on) { m_embedded = on; }
+    bool embedded() const { return m_embedded; }
 
     // Texts shown are passed through `localize` (qLocalize of the data module) when
     // set; the captions are re-applied at once.
@@ -110,6 +121,7 @@ private:
     QString tr2(const QString& spanish) const;
     void attachTo(QWidget* window);
 
+    bool m_embedded = false;
     QPointer<QTextEdit> m_edit;
     QPointer<QWidget> m_hostWindow;
     QPointer<DataSource> m_navigatorSource;

@@ -8,6 +8,8 @@
 #include "app/ui/main_window.h"
 #include "data/data_module.h"
 #include "data/schema/demo_data.h"
+#include "forms/ui/products/form_actualizar_iva.h"
+#include "forms/ui/products/form_actualizar_precios.h"
 #include "forms/ui/qdbform_list.h"
 #include "reports/ui/form_preview.h"
 #include "reports/ui/parameter_form.h"
@@ -112,8 +114,7 @@ TEST_F(CompanyWindow, EveryRibbonCommandWithAWindowOpensWithoutAnErrorOrNotAvail
     const QStringList laterWork{
         QStringLiteral("ActionListPresupuestos"),         QStringLiteral("ActionListIngresos"),
         QStringLiteral("ActionListGastos"),               QStringLiteral("ActionListIngresosProgramados"),
-        QStringLiteral("ActionListAgenda"),               QStringLiteral("ActionInformeActualizarPrecios"),
-        QStringLiteral("ActionInformeActualizarIVA"),     QStringLiteral("ActionInformeImprimirN"),
+        QStringLiteral("ActionListAgenda"),               QStringLiteral("ActionInformeImprimirN"),
         QStringLiteral("ActionInformeRecibos"),           QStringLiteral("ActionEnviarN"),
         QStringLiteral("ActionEmpresas"),                 QStringLiteral("ActionOptimizarBD"),
         QStringLiteral("ActionCrearCopia"),               QStringLiteral("ActionRestaurarCopia"),
@@ -200,5 +201,53 @@ TEST_F(CompanyWindow, QtsOwnTextsAndNumbersSpeakTheInterfaceLanguage)
         EXPECT_EQ(lookIn->text(), QString::fromUtf8(c.lookIn));
         QDialogButtonBox buttons(QDialogButtonBox::Ok);
         EXPECT_EQ(buttons.button(QDialogButtonBox::Ok)->text().remove(QLatin1Char('&')), QString::fromUtf8(c.ok));
+    }
+}
+
+TEST_F(CompanyWindow, ProductToolsOpenFromTheirCommandsAndNoOrEscapeChangeNothing)
+{
+    auto snapshot = [this] {
+        auto q = dm.connection()->select(QStringLiteral(
+            "SELECT ID_PRODUCTOS, Precio, IVA, TOTAL FROM PRODUCTOS ORDER BY ID_PRODUCTOS"));
+        QStringList rows;
+        while (q && q->next())
+            rows << QStringLiteral("%1 %2 %3 %4").arg(q->value(0).toString(), q->value(1).toString(),
+                                                      q->value(2).toString(), q->value(3).toString());
+        return rows + QStringList{dm.QueryConfiguracion().text(QStringLiteral("IVAGeneral"))};
+    };
+    const QStringList before = snapshot();
+    ASSERT_GT(before.size(), 1);
+    struct Case {
+        const char* command;
+        const char* caption;
+        const char* confirmation;
+    };
+    const Case cases[] = {
+        {"ActionInformeActualizarIVA", "Actualizar IVA de productos", "Esta herramienta asigna un nuevo tipo de IVA"},
+        {"ActionInformeActualizarPrecios", "Actualizar precios", "Esta herramienta aumenta o disminuye el precio"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        QStringList windows;
+        // Actualizar answered No, then Escape.
+        ModalDriver driver(
+            [&](QWidget* w, int visit) {
+                if (visit == 0) {
+                    windows << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->windowTitle();
+                    w->findChild<QPushButton*>(QStringLiteral("ButtonActualizar"))->click();
+                    return;
+                }
+                QTest::keyClick(w, Qt::Key_Escape);
+            },
+            [](const QString&) { return QMessageBox::No; });
+        window->runCommand(QString::fromLatin1(c.command));
+        const QString tool = QString::fromLatin1(c.command) == u"ActionInformeActualizarIVA"
+                                 ? QStringLiteral("velmora::forms::TFormActualizarIVA ")
+                                 : QStringLiteral("velmora::forms::TFormActualizarPrecios ");
+        EXPECT_EQ(windows, QStringList{tool + QString::fromUtf8(c.caption)});
+        ASSERT_EQ(driver.boxes.size(), 1);
+        EXPECT_TRUE(driver.boxes[0].startsWith(QString::fromUtf8(c.confirmation))) << driver.boxes[0].toStdString();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(snapshot(), before);
     }
 }

@@ -311,7 +311,7 @@ void PartyEditor::validateAccount()
     updateMark();
 }
 
-// ---- Payment methods, countries, provinces, products
+// ---- Payment methods, countries, provinces
 
 TQDBFormFormasPago::TQDBFormFormasPago(DataModuleMain& dm, QWidget* parent) : MasterEditor(dm, parent)
 {
@@ -348,20 +348,6 @@ TQDBFormProvincias::TQDBFormProvincias(DataModuleMain& dm, QWidget* parent) : Ma
     addLookup(general, QStringLiteral("ID_PAISES"), VTEXT("País:"), QStringLiteral("QueryPaises"),
               QStringLiteral("ID_PAISES"), QStringLiteral("Nombre"));
     finish(VTEXT("Provincia"));
-}
-
-TFormProductos::TFormProductos(DataModuleMain& dm, QWidget* parent) : MasterEditor(dm, parent)
-{
-    setObjectName(QStringLiteral("FormProductos"));
-    LayoutGroup* root = dxLayoutControl->root();
-    addText(root, QStringLiteral("ID_PRODUCTOS"), VTEXT("Código:"));
-    addText(root, QStringLiteral("Nombre"), VTEXT("Nombre:"));
-    addMemo(root, QStringLiteral("Descripcion"), VTEXT("Descripción:"));
-    addNumber(root, QStringLiteral("Precio"), VTEXT("Precio:"), QStringLiteral("qMoney"));
-    addNumber(root, QStringLiteral("IVA"), VTEXT("IVA:"), QStringLiteral("qPercent2d"));
-    addNumber(root, QStringLiteral("Descuento"), VTEXT("Descuento:"), QStringLiteral("qPercent2d"));
-    addNumber(root, QStringLiteral("TOTAL"), VTEXT("PVP:"), QStringLiteral("qMoneyTotal"));
-    finish(VTEXT("Producto/servicio"));
 }
 
 } // namespace velmora::forms

@@ -96,12 +96,4 @@ public:
     explicit TQDBFormProvincias(DataModuleMain& dm, QWidget* parent = nullptr);
 };
 
-// The product editor of the products list: code, name, description, and the price,
-// VAT, discount and retail price as stored.
-class TFormProductos : public MasterEditor {
-    Q_OBJECT
-public:
-    explicit TFormProductos(DataModuleMain& dm, QWidget* parent = nullptr);
-};
-
 } // namespace velmora::forms

@@ -1,6 +1,7 @@
 #include "forms/ui/master/master_lists_windows.h"
 
 #include "forms/ui/master/master_editors.h"
+#include "forms/ui/products/form_productos.h"
 
 namespace velmora::forms {
 
