@@ -13,6 +13,7 @@
 #include "data/services/company_files.h"
 #include "data/services/ini_file.h"
 #include "data/services/schema_upgrade.h"
+#include "documents/document_script_file.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -214,6 +215,9 @@ const CommandRegistration upgrade{{
         auto r = qUpdateDatabase(*dm.connection());
         if (!r)
             return failWith(io, r.error());
+        // As the program's start does: the document script when the company has none.
+        if (auto installed = documents::ensureDocumentScript(dm.sPath); !installed)
+            return failWith(io, installed.error());
         io.out << r->toVersion << "\n";
         return 0;
     }}};
