@@ -99,6 +99,16 @@ Status DocumentSession::copyDocument(const QString& key)
         if (Status s = setValue(m, QStringLiteral("ID_PRESUPUESTOS"), QVariant()); !s)
             return op.finish(s);
     clearNullFlags();
+    // Instalments are the script's to write: the original's were copied after the
+    // script had written the copy's own (the lines and instalments come last in a
+    // copy), so they go, and the script writes them again for the copy.
+    if (m_instalments && m_instalments->active()) {
+        while (!m_instalments->isEmpty())
+            if (Status s = m_instalments->deleteRecord(); !s)
+                return op.finish(s);
+        report(runHook(QStringLiteral("DataChange"),
+                       QStringLiteral("DataSet=") + m.name() + QStringLiteral(", Field=ID_FORMAS_PAGO\r\n")));
+    }
     m_openedNumber = number();
     return op.finish({});
 }
