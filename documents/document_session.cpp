@@ -73,7 +73,8 @@ DocumentSession::DocumentSession(DataModuleMain& dm, DocumentKind kind, forms::R
         instalments.masterFields = {m_desc.key};
         c.addDetail(instalments);
     }
-    (void)c.SetPrimaryKeys(m_desc.key + QLatin1Char(';') + m_desc.lineKey());
+    // The lines are written by their own key (the detail's), the header by its number.
+    (void)c.SetPrimaryKeys(m_desc.key);
     c.setKeyGenerator([this] { return nextNumber(); });
     c.setScriptRunner([this](const QString& procedure, const QString& argument) {
         return runHook(procedure, argument);
@@ -463,7 +464,9 @@ Status DocumentSession::openDocument(const QString& key)
     m_openedNumber = key;
     if (Status s = m_list->beginEdit(); !s)
         return op.finish(s);
-    return op.finish(numberEmptyPositions(ClientDataSetDetalles()));
+    Status numbered = numberEmptyPositions(ClientDataSetDetalles());
+    markHeaderModified();
+    return op.finish(numbered);
 }
 
 Status DocumentSession::deleteDocument(const QString& key)
@@ -514,7 +517,19 @@ Status DocumentSession::moveLine(int draggedPosition, int targetPosition)
     if (!editing(ClientDataSetMaster()))
         if (Status s = ClientDataSetMaster().edit(); !s)
             return op.finish(s);
-    return op.finish(moveLinePosition(*m_lines, draggedPosition, targetPosition));
+    Status moved = moveLinePosition(*m_lines, draggedPosition, targetPosition);
+    markHeaderModified();
+    return op.finish(moved);
+}
+
+void DocumentSession::markHeaderModified()
+{
+    // Lines renumbered through a second cursor leave the header unaware of the change:
+    // writing its key again (no change, no notification) makes Post keep the lines
+    // instead of cancelling an edit that seems empty.
+    RecordSet& m = ClientDataSetMaster();
+    if (Field* key = hasRecord(m) && editing(m) ? m.findField(m_desc.key) : nullptr)
+        report(key->setValue(key->value()));
 }
 
 // ---------------------------------------------------------------- saving

@@ -193,6 +193,7 @@ private:
     void holdLineTotals() { ++m_holdLineTotals; }
     Status releaseLineTotals();
     void clearNullFlags();
+    void markHeaderModified();
     void report(const Status& s);
     Result<QString> nextNumber();
     Status renumber();
