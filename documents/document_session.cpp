@@ -115,10 +115,17 @@ DocumentSession::DocumentSession(DataModuleMain& dm, DocumentKind kind, forms::R
 
 DocumentSession::~DocumentSession()
 {
-    if (m_list) {
-        m_list->setKeyGenerator({});
-        m_list->setScriptRunner({});
-    }
+    // The list may outlive the session: nothing of it may call back into this one.
+    m_list->setKeyGenerator({});
+    m_list->setScriptRunner({});
+    auto& master = m_list->ClientDataSetMaster().events();
+    master.afterOpen = nullptr;
+    master.beforePost = nullptr;
+    master.afterPost = nullptr;
+    master.afterCancel = nullptr;
+    if (m_lines)
+        m_lines->events() = {};
+    delete m_linesSource;
 }
 
 RecordSet& DocumentSession::ClientDataSetMaster() { return m_list->ClientDataSetMaster(); }
@@ -188,7 +195,8 @@ void DocumentSession::installLineEvents(RecordSet& lines)
     };
     ev.afterDelete = [this](RecordSet& l) {
         if (m_deletedPosition > 0)
-            report(closePositionGap(l, m_deletedPosition));
+            if (auto closed = closePositionGap(l, m_deletedPosition); !closed)
+                report(closed.error());
         report(raiseLinesChanged());
     };
 }
@@ -464,9 +472,12 @@ Status DocumentSession::openDocument(const QString& key)
     m_openedNumber = key;
     if (Status s = m_list->beginEdit(); !s)
         return op.finish(s);
-    Status numbered = numberEmptyPositions(ClientDataSetDetalles());
-    markHeaderModified();
-    return op.finish(numbered);
+    auto numbered = numberEmptyPositions(ClientDataSetDetalles());
+    if (!numbered)
+        return op.finish(numbered.error());
+    if (*numbered > 0)
+        markHeaderModified();
+    return op.finish({});
 }
 
 Status DocumentSession::deleteDocument(const QString& key)
@@ -517,9 +528,12 @@ Status DocumentSession::moveLine(int draggedPosition, int targetPosition)
     if (!editing(ClientDataSetMaster()))
         if (Status s = ClientDataSetMaster().edit(); !s)
             return op.finish(s);
-    Status moved = moveLinePosition(*m_lines, draggedPosition, targetPosition);
-    markHeaderModified();
-    return op.finish(moved);
+    auto moved = moveLinePosition(*m_lines, draggedPosition, targetPosition);
+    if (!moved)
+        return op.finish(moved.error());
+    if (*moved > 0)
+        markHeaderModified();
+    return op.finish({});
 }
 
 void DocumentSession::markHeaderModified()

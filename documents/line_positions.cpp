@@ -22,11 +22,12 @@ int positionOf(const Field& f)
 }
 
 // Calls `change` on every line through a second cursor; it returns the new position
-// of the line, or nullopt to leave it.
-Status renumber(RecordSet& lines, const std::function<std::optional<int>(int position)>& change)
+// of the line, or nullopt to leave it. The number of lines changed.
+Result<int> renumber(RecordSet& lines, const std::function<std::optional<int>(int position)>& change)
 {
+    int changed = 0;
     if (!lines.active() || !lines.findField(kPosicion))
-        return {};
+        return changed;
     std::unique_ptr<RecordSet> other = lines.cloneCursor();
     Field* pos = other->findField(kPosicion);
     for (Status s = other->first(); s.ok() && !other->eof(); s = other->next()) {
@@ -34,13 +35,14 @@ Status renumber(RecordSet& lines, const std::function<std::optional<int>(int pos
         if (!to || *to == positionOf(*pos))
             continue;
         if (Status e = other->edit(); !e)
-            return e;
+            return e.error();
         if (Status e = pos->setAsInteger(*to); !e)
-            return e;
+            return e.error();
         if (Status e = other->post(); !e)
-            return e;
+            return e.error();
+        ++changed;
     }
-    return {};
+    return changed;
 }
 
 } // namespace
@@ -59,7 +61,7 @@ int nextLinePosition(const RecordSet& lines)
     return highest + 1;
 }
 
-Status closePositionGap(RecordSet& lines, int removed)
+Result<int> closePositionGap(RecordSet& lines, int removed)
 {
     return renumber(lines, [removed](int p) -> std::optional<int> {
         if (p > removed)
@@ -68,10 +70,10 @@ Status closePositionGap(RecordSet& lines, int removed)
     });
 }
 
-Status moveLinePosition(RecordSet& lines, int from, int to)
+Result<int> moveLinePosition(RecordSet& lines, int from, int to)
 {
     if (from == to)
-        return {};
+        return 0;
     bool haveFrom = false, haveTo = false;
     (void)renumber(lines, [&](int p) -> std::optional<int> {
         haveFrom = haveFrom || p == from;
@@ -95,7 +97,7 @@ Status moveLinePosition(RecordSet& lines, int from, int to)
     });
 }
 
-Status numberEmptyPositions(RecordSet& lines)
+Result<int> numberEmptyPositions(RecordSet& lines)
 {
     int next = 0;
     return renumber(lines, [&next](int p) -> std::optional<int> {

@@ -17,17 +17,19 @@ inline const QString kPosicion = QStringLiteral("Posicion");
 // The smallest number greater than every position (1 for a document without lines).
 int nextLinePosition(const recordset::RecordSet& lines);
 
+// Each returns how many lines it changed.
+
 // Every line whose position is greater than `removed` moves one up.
-Status closePositionGap(recordset::RecordSet& lines, int removed);
+Result<int> closePositionGap(recordset::RecordSet& lines, int removed);
 
 // The line at position `from` takes position `to`; the lines from `to` up to the
 // dragged line's old place move one place toward it. Dropping on a line above puts
 // the dragged line in front of it, dropping on one below puts it behind.
 // Positions that no line holds are an Error.
-Status moveLinePosition(recordset::RecordSet& lines, int from, int to);
+Result<int> moveLinePosition(recordset::RecordSet& lines, int from, int to);
 
 // Lines whose position is 0 or empty get 1, 2, 3... in their present order (the
 // count advances only on such lines); the others keep theirs.
-Status numberEmptyPositions(recordset::RecordSet& lines);
+Result<int> numberEmptyPositions(recordset::RecordSet& lines);
 
 } // namespace velmora::documents
