@@ -57,22 +57,19 @@ DocumentSession::DocumentSession(DataModuleMain& dm, DocumentKind kind, forms::R
     c.sSerie = m_desc.seriesLetter;
     c.sActionNameCaller = m_desc.action;
 
-    recordset::DetailSpec lines;
-    lines.fieldName = kLinesField;
-    lines.table = m_desc.lineTable();
-    lines.sql = m_desc.linesSql();
-    lines.keyFields = {m_desc.lineKey()};
-    lines.masterFields = {m_desc.key};
-    c.addDetail(lines);
-    if (m_desc.hasInstalments) {
-        recordset::DetailSpec instalments;
-        instalments.fieldName = kInstalmentsField;
-        instalments.table = m_desc.instalmentTable();
-        instalments.sql = m_desc.instalmentsSql();
-        instalments.keyFields = {m_desc.instalmentKey()};
-        instalments.masterFields = {m_desc.key};
-        c.addDetail(instalments);
-    }
+    // Lines and instalments are read with their document and written with it.
+    auto detail = [this](const QString& field, const QString& table, const QString& sql, const QString& key) {
+        recordset::DetailSpec d;
+        d.fieldName = field;
+        d.table = table;
+        d.sql = sql;
+        d.keyFields = {key};
+        d.masterFields = {m_desc.key};
+        return d;
+    };
+    c.addDetail(detail(kLinesField, m_desc.lineTable(), m_desc.linesSql(), m_desc.lineKey()));
+    if (m_desc.hasInstalments)
+        c.addDetail(detail(kInstalmentsField, m_desc.instalmentTable(), m_desc.instalmentsSql(), m_desc.instalmentKey()));
     // The lines are written by their own key (the detail's), the header by its number.
     (void)c.SetPrimaryKeys(m_desc.key);
     c.setKeyGenerator([this] { return nextNumber(); });
