@@ -64,6 +64,12 @@ begin
   else Result := 0;
 end;
 
+{ A line of text only (no VAT rate, no amount) is in no VAT group. }
+function TextLine(DS: TDataSet): Boolean;
+begin
+  Result := DS.FieldByName('IVA').IsNull and (Num(DS, 'Importe') = 0);
+end;
+
 { A line being edited may not bring a fourth VAT rate: its Post is refused. }
 procedure CheckLineRate;
 var
@@ -84,7 +90,7 @@ begin
     Stored.First;
     while (N < 4) and not Stored.Eof do
     begin
-      if Stored.GetBookmark <> Own then
+      if (Stored.GetBookmark <> Own) and not TextLine(Stored) then
       begin
         Rate := Num(Stored, 'IVA');
         Known := False;
@@ -99,7 +105,7 @@ begin
       Stored.Next;
     end;
     Rate := Num(L, 'IVA');
-    Known := False;
+    Known := TextLine(L);
     for I := 1 to N do
       if Rates[I] = Rate then Known := True;
     if not Known then N := N + 1;
@@ -130,26 +136,29 @@ begin
   L.First;
   while not L.Eof do
   begin
-    LineCents := Cents(Num(L, 'Importe'));
-    if NoVAT then Rate := 0 else Rate := Num(L, 'IVA');
-    G := 0;
-    for I := 1 to N do
-      if Rates[I] = Rate then G := I;
-    if G = 0 then
+    if not TextLine(L) then
     begin
-      if N = 3 then
+      LineCents := Cents(Num(L, 'Importe'));
+      if NoVAT then Rate := 0 else Rate := Num(L, 'IVA');
+      G := 0;
+      for I := 1 to N do
+        if Rates[I] = Rate then G := I;
+      if G = 0 then
       begin
-        { The stored totals would be wrong: the document cannot be saved so. }
-        qRefusePost(M, TooManyRates);
-        Exit;
+        if N = 3 then
+        begin
+          { The stored totals would be wrong: the document cannot be saved so. }
+          qRefusePost(M, TooManyRates);
+          Exit;
+        end;
+        N := N + 1;
+        G := N;
+        Rates[G] := Rate;
+        Sums[G] := 0;
       end;
-      N := N + 1;
-      G := N;
-      Rates[G] := Rate;
-      Sums[G] := 0;
+      Sums[G] := Sums[G] + LineCents;
+      AllLines := AllLines + LineCents;
     end;
-    Sums[G] := Sums[G] + LineCents;
-    AllLines := AllLines + LineCents;
     L.Next;
   end;
   qRefusePost(M, '');

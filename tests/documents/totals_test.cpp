@@ -50,6 +50,7 @@ Int divRound(Int numerator, Int denominator)
     return numerator < 0 ? -rounded : rounded;
 }
 
+// A null field is left empty (a line of text has neither quantity, price nor rate).
 struct Line {
     const char* quantity;
     const char* price;
@@ -86,12 +87,15 @@ Expected expect(const Case& c)
     Expected e;
     std::map<Int, Int, std::greater<Int>> byRate;  // rate in hundredths of a percent -> cents
     Int sum = 0;
+    auto field = [](const char* text, int scale) { return text ? scaled(text, scale) : Int(0); };
     for (const Line& l : c.lines) {
         // quantity x10^3, price x10^4, discount x10^2: amount in cents.
-        const Int amount = divRound(scaled(l.quantity, 3) * scaled(l.price, 4) * (10000 - scaled(l.discount, 2)) * 100,
+        const Int amount = divRound(field(l.quantity, 3) * field(l.price, 4) * (10000 - field(l.discount, 2)) * 100,
                                     Int(1000) * 10000 * 10000);
         e.lines.push_back(qint64(amount));
-        byRate[c.noVat ? 0 : scaled(l.vat, 2)] += amount;
+        if (!l.vat && amount == 0)
+            continue;  // a line of text
+        byRate[c.noVat ? 0 : field(l.vat, 2)] += amount;
         sum += amount;
     }
     Int bases = 0, vats = 0, surcharges = 0;
@@ -113,7 +117,7 @@ Expected expect(const Case& c)
     return e;
 }
 
-double number(const char* text) { return QString::fromLatin1(text).toDouble(); }
+QVariant number(const char* text) { return text ? QVariant(QString::fromLatin1(text).toDouble()) : QVariant(); }
 
 const Case kCases[] = {
     {"three rates, line and document discounts",
@@ -133,6 +137,8 @@ const Case kCases[] = {
      {{"1", "100", "0", "21"}, {"1", "50", "0", "10"}, {"1", "25", "0", "4"}, {"1", "12.5", "0", "7"}}, "0", true, nullptr,
      true},
     {"no lines", {}},
+    {"a line of text is in no group",
+     {{"1", "100", "0", "21"}, {nullptr, nullptr, nullptr, nullptr}, {"1", "50", "0", "10"}, {"1", "25", "0", "4"}}},
 };
 
 class DocumentTotals : public ::testing::TestWithParam<Case> {};
@@ -154,6 +160,7 @@ TEST_P(DocumentTotals, StoredAmountsAreExactToTheCent)
     }
     for (const Line& l : c.lines) {
         ASSERT_OK(session->appendLine());
+        ASSERT_OK(session->setLineValue(QStringLiteral("Descripcion"), QStringLiteral("línea")));
         ASSERT_OK(session->setLineValue(QStringLiteral("Cantidad"), number(l.quantity)));
         ASSERT_OK(session->setLineValue(QStringLiteral("Precio"), number(l.price)));
         ASSERT_OK(session->setLineValue(QStringLiteral("Descuento"), number(l.discount)));
