@@ -9,10 +9,13 @@
 #include "data/numbering/next_database_id.h"
 #include "data/numbering/serie.h"
 #include "data/schema/builtin_steps.h"
-#include "data/schema/demo_data.h"
+#include "documents/demo_documents.h"
 #include "data/services/company_files.h"
 #include "data/services/ini_file.h"
 #include "data/services/schema_upgrade.h"
+#include "documents/document_script_file.h"
+#include "script/data_module_binding.h"
+#include "script/qscript.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -103,7 +106,9 @@ const CommandRegistration init{{
         if (!startup.prepareMainWindow() || !host.errors.isEmpty())
             return failWith(io, host.errors.value(0, Error(QStringLiteral("start-up failed"))));
         if (demo) {
-            if (Status s = insertDemoData(*dm.connection()); !s)
+            // Written as a user writes them: through the document session and script.
+            script::registerDataModule(script::TQScript::globalEnvironment(), dm);
+            if (Status s = documents::insertDemoData(dm); !s)
                 return failWith(io, s.error());
         }
         io.out << dir << "\n";
@@ -214,6 +219,9 @@ const CommandRegistration upgrade{{
         auto r = qUpdateDatabase(*dm.connection());
         if (!r)
             return failWith(io, r.error());
+        // As the program's start does: the document script when the company has none.
+        if (auto installed = documents::ensureDocumentScript(dm.sPath); !installed)
+            return failWith(io, installed.error());
         io.out << r->toVersion << "\n";
         return 0;
     }}};

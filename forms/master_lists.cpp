@@ -127,7 +127,7 @@ QList<MasterListDescriptor> build()
     formas.windowCaption = formas.headerCaption = VTEXT("Formas de pago");
     formas.editorClass = QStringLiteral("TQDBFormFormasPago");
     formas.sharedQuery = QStringLiteral("QueryFormasPago");
-    formas.columns = {codeColumn("ID_FORMAS_PAGO", false), col("Nombre")};
+    formas.columns = {codeColumn("ID_FORMAS_PAGO", false), col("Nombre"), col("Vencimientos", VTEXT("Vencimientos (días)"))};
     all << formas;
 
     MasterListDescriptor paises;

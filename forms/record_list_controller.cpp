@@ -135,13 +135,13 @@ Result<bool> RecordListController::applyOwnRecordsFilter()
     return true;
 }
 
-QString RecordListController::keyCondition(QVariantMap& params) const
+QString RecordListController::keyCondition(const QString& key, const QString& key2, QVariantMap& params) const
 {
     QString where = QStringLiteral(" WHERE ") + sClave + QStringLiteral(" = :VELMORA_KEY1 ");
-    params.insert(QStringLiteral("VELMORA_KEY1"), focusedKey());
+    params.insert(QStringLiteral("VELMORA_KEY1"), key);
     if (!sClave2.isEmpty()) {
         where += QStringLiteral("AND ") + sClave2 + QStringLiteral(" = :VELMORA_KEY2 ");
-        params.insert(QStringLiteral("VELMORA_KEY2"), focusedKey2());
+        params.insert(QStringLiteral("VELMORA_KEY2"), key2);
     }
     return where;
 }
@@ -153,12 +153,19 @@ Status RecordListController::openMasterDataSet(const QString& sql, const QVarian
         m_master->setParam(it.key(), it.value());
     if (!m_provider || m_provider->table() != sTabla) {
         m_provider = std::make_unique<recordset::Provider>(*database(), sTabla, m_primaryKeys);
+        for (const recordset::DetailSpec& d : m_details)
+            m_provider->addDetail(d);
     }
     m_cds->close();
     return m_provider->open(*m_cds, sql, params);
 }
 
 Result<OpenOutcome> RecordListController::openFocusedRecord(ListMode mode)
+{
+    return openRecord(mode, focusedKey(), focusedKey2());
+}
+
+Result<OpenOutcome> RecordListController::openRecord(ListMode mode, const QString& key, const QString& key2)
 {
     if (Status s = checkColumn(sClave); !s.ok())
         return s.error();
@@ -174,7 +181,7 @@ Result<OpenOutcome> RecordListController::openFocusedRecord(ListMode mode)
     if (mode == ListMode::Inserting)
         return OpenOutcome::Opened;
     QVariantMap params;
-    const QString where = keyCondition(params);
+    const QString where = keyCondition(key, key2, params);
     if (Status s = openMasterDataSet(sSQLEdit + where, params); !s.ok())
         return s.error();
     if (m_cds->isEmpty()) {
@@ -188,6 +195,8 @@ Result<OpenOutcome> RecordListController::openFocusedRecord(ListMode mode)
 
 Result<QString> RecordListController::nextKey(bool withFallback) const
 {
+    if (m_keyGenerator)
+        return m_keyGenerator();
     auto key = qGetNextDataBaseId(*database(), sTabla, sClave);
     if (!key)
         return key.error();
@@ -365,6 +374,13 @@ void RecordListController::reopenShared()
     (void)pDataSetToUpdate->open();
 }
 
+void RecordListController::addDetail(recordset::DetailSpec detail)
+{
+    if (m_provider)
+        m_provider->addDetail(detail);
+    m_details.push_back(std::move(detail));
+}
+
 Status RecordListController::SetPrimaryKeys(const QString& keys)
 {
     m_primaryKeys.clear();
@@ -460,6 +476,8 @@ Status RecordListController::loadScript(const QString& windowName, const QList<r
 
 Status RecordListController::runScript(const QString& procedure, const QString& argument)
 {
+    if (m_scriptRunner)
+        return m_scriptRunner(procedure, argument);
     if (!m_script || procedure.isEmpty() || !m_script->interpreter().hasRoutine(procedure))
         return {};
     auto result = m_script->ExecScript(procedure, argument);

@@ -126,6 +126,8 @@ public:
     // record (by key, and second key when set). Modificar, Eliminar and Copiar end
     // with RecordDeleted when the record is gone (mode back to Idle, datasets closed).
     Result<OpenOutcome> openFocusedRecord(ListMode mode);
+    // The same for a record named by its key(s) rather than by the grid's focus.
+    Result<OpenOutcome> openRecord(ListMode mode, const QString& key, const QString& key2 = {});
     // Crear: a new record under the next key of the table, sFirstID for an empty one,
     // and IdUsuario of a user outside group "01".
     Status beginInsert();
@@ -143,6 +145,19 @@ public:
     Result<int> referringDocuments() const;
     // The editor was cancelled: pending changes dropped.
     void discardChanges();
+
+    // ---- What a kind of list adds (documents: their lines and instalments)
+    // Nested lines read with each record and written with it in the same transaction.
+    void addDetail(recordset::DetailSpec detail);
+    // Where new keys come from instead of the next key of the whole table (Crear,
+    // Copiar, and AvoidKeyViolation's replacement): documents number by series.
+    void setKeyGenerator(std::function<Result<QString>()> generator) { m_keyGenerator = std::move(generator); }
+    // Who runs the script procedures this list raises ("DataChange", "FormShow",
+    // "FormCloseQuery"), instead of the list's own script: the document session.
+    void setScriptRunner(std::function<Status(const QString& procedure, const QString& argument)> runner)
+    {
+        m_scriptRunner = std::move(runner);
+    }
 
     // ---- Operations other windows and scripts use
     // Keys for updates, "A;B": every owned dataset with such a column marks it.
@@ -189,7 +204,7 @@ Q_SIGNALS:
 
 private:
     Status checkColumn(const QString& column) const;
-    QString keyCondition(QVariantMap& params) const;
+    QString keyCondition(const QString& key, const QString& key2, QVariantMap& params) const;
     Status openMasterDataSet(const QString& sql, const QVariantMap& params);
     Result<QString> nextKey(bool withFallback) const;
     Status applyOnce(bool* renumbered);
@@ -200,6 +215,9 @@ private:
     recordset::Query* m_master = nullptr;
     recordset::RecordSet* m_cds = nullptr;
     std::unique_ptr<recordset::Provider> m_provider;
+    std::vector<recordset::DetailSpec> m_details;
+    std::function<Result<QString>()> m_keyGenerator;
+    std::function<Status(const QString&, const QString&)> m_scriptRunner;
     DataSource* m_source = nullptr;
     QStringList m_primaryKeys;
     ListMode m_mode = ListMode::Idle;

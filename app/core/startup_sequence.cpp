@@ -6,6 +6,7 @@
 #include "data/services/ini_file.h"
 #include "data/services/password.h"
 #include "data/services/schema_upgrade.h"
+#include "documents/document_script_file.h"
 #include "reports/report_files.h"
 
 #include <QDir>
@@ -133,6 +134,11 @@ bool StartupSequence::prepareMainWindow()
     }
     if (!step(m_dm.QueryConfiguracion().open(db)))
         return false;
+    // The document script of a company that has none (a new one, or one made before the
+    // program shipped it); a company's own f.fs is never replaced. Without it the
+    // documents keep no totals, but the program still starts.
+    if (auto installed = documents::ensureDocumentScript(m_dm.sPath); !installed)
+        m_host.reportError(installed.error());
     if (!step(m_dm.openLookupQueries()))
         return false;
     if (!step(ensureIdiomaFile(m_dm.sPath)))

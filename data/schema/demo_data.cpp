@@ -231,6 +231,50 @@ Result<BankInfo> bankOf(Database& db, const QString& iban)
     return BankInfo{q->value(0).toString().left(50), q->value(1).toString()};
 }
 
+// The account a document names: a direct debit charges the customer's account; any
+// other way of paying names the company's. Purchases name the supplier's.
+Result<BankInfo> accountOf(Database& db, const DocumentSpec& doc, const QString& companyIban, const QString& companyBic)
+{
+    const Party& p = *doc.party;
+    const bool sales = doc.table != QStringLiteral("GASTOS");
+    const bool directDebit = sales && QByteArray(p.formaPago) >= "04" && QByteArray(p.formaPago) <= "08";
+    if (directDebit || !sales) {
+        auto bank = bankOf(db, QString::fromUtf8(p.iban));
+        if (!bank)
+            return bank.error();
+        return BankInfo{QString::fromUtf8(p.iban), bank->bic};
+    }
+    return BankInfo{companyIban, companyBic};
+}
+
+Result<DemoDocument> describe(Database& db, const DocumentSpec& doc, const QString& number, const QString& companyIban,
+                              const QString& companyBic)
+{
+    const Party& p = *doc.party;
+    const bool sales = doc.table != QStringLiteral("GASTOS");
+    DemoDocument d;
+    d.table = doc.table;
+    d.number = number;
+    d.date = doc.date;
+    d.partyColumn = doc.partyKeyColumn;
+    d.partyKey = QString::fromUtf8(p.key);
+    for (const Line& l : doc.lines)
+        d.lines << DemoLine{QString::fromUtf8(kProducts[l.product].key), double(l.quantityHundredths) / 100.0,
+                            double(l.discountBasisPoints) / 100.0};
+    d.discount = double(doc.documentDiscountBasisPoints) / 100.0;
+    d.conRE = sales && p.conRE;
+    d.conIRPF = p.irpfBasisPoints > 0;
+    d.irpf = double(p.irpfBasisPoints) / 100.0;
+    d.paid = doc.paid;
+    auto account = accountOf(db, doc, companyIban, companyBic);
+    if (!account)
+        return account.error();
+    d.account = account->name;
+    d.bic = account->bic;
+    d.extra = doc.extra;
+    return d;
+}
+
 Status insertDocument(Database& db, const DocumentSpec& doc, const QString& number, const QString& companyIban,
                       const QString& companyBic)
 {
@@ -271,8 +315,9 @@ Status insertDocument(Database& db, const DocumentSpec& doc, const QString& numb
     int group = 0;
     for (const auto& [rate, lineSum] : baseByRate) {
         ++group;
-        const qint64 discount = demo::percentOfCents(lineSum, doc.documentDiscountBasisPoints);
-        const qint64 base = lineSum - discount;
+        // The base is rounded, not the discount: 472.50 less 3 % is 458.325, stored 458.33.
+        const qint64 base = demo::divRoundHalfUp(lineSum * (10000 - doc.documentDiscountBasisPoints), 10000);
+        const qint64 discount = lineSum - base;
         const qint64 vat = demo::percentOfCents(base, rate);
         const qint64 re = conRE ? demo::percentOfCents(base, surchargeFor(rate)) : 0;
         totalDiscount += discount;
@@ -297,18 +342,11 @@ Status insertDocument(Database& db, const DocumentSpec& doc, const QString& numb
            << qMakePair(QStringLiteral("TotalDescuento"), QVariant(money(totalDiscount)))
            << qMakePair(QStringLiteral("TOTAL"), QVariant(money(total)));
 
-    // A direct debit charges the customer's account; any other way names the company's.
-    const bool directDebit = sales && QByteArray(p.formaPago) >= "04" && QByteArray(p.formaPago) <= "08";
-    if (directDebit || !sales) {
-        auto bank = bankOf(db, QString::fromUtf8(p.iban));
-        if (!bank)
-            return bank.error();
-        header << qMakePair(QStringLiteral("NumeroCuenta"), QVariant(QString::fromUtf8(p.iban)))
-               << qMakePair(QStringLiteral("BIC"), QVariant(bank->bic));
-    } else {
-        header << qMakePair(QStringLiteral("NumeroCuenta"), QVariant(companyIban))
-               << qMakePair(QStringLiteral("BIC"), QVariant(companyBic));
-    }
+    auto account = accountOf(db, doc, companyIban, companyBic);
+    if (!account)
+        return account.error();
+    header << qMakePair(QStringLiteral("NumeroCuenta"), QVariant(account->name))
+           << qMakePair(QStringLiteral("BIC"), QVariant(account->bic));
     header << doc.extra;
     if (Status s = insertRow(db, doc.table, header); !s)
         return s;
@@ -401,7 +439,7 @@ QList<Line> randomLines(Sequence& seq, const QList<int>& productPool)
 
 } // namespace
 
-Status insertDemoData(Database& db, const QDate& today)
+Status insertDemoData(Database& db, const QDate& today, const DemoDocumentWriter& writeDocument)
 {
     auto existing = db.scalar(QStringLiteral("SELECT COUNT(*) FROM CLIENTES"));
     if (!existing)
@@ -489,8 +527,15 @@ Status insertDemoData(Database& db, const QDate& today)
             const int counter = ++counterByYear[d.date.year()];
             const QString number = QString::number(d.date.year() % 100).rightJustified(2, QLatin1Char('0')) +
                                    letterAndSeries + QString::number(counter).rightJustified(5, QLatin1Char('0'));
-            if (Status s = insertDocument(db, d, number, companyIban, companyBank->bic); !s)
+            if (writeDocument) {
+                auto described = describe(db, d, number, companyIban, companyBank->bic);
+                if (!described)
+                    return described.error();
+                if (Status s = writeDocument(*described); !s)
+                    return s;
+            } else if (Status s = insertDocument(db, d, number, companyIban, companyBank->bic); !s) {
                 return s;
+            }
         }
         return {};
     };

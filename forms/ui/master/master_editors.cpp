@@ -318,6 +318,9 @@ TQDBFormFormasPago::TQDBFormFormasPago(DataModuleMain& dm, QWidget* parent) : Ma
     setObjectName(QStringLiteral("QDBFormFormasPago"));
     addText(dxLayoutControl->root(), QStringLiteral("ID_FORMAS_PAGO"), VTEXT("Código:"));
     addText(dxLayoutControl->root(), QStringLiteral("Nombre"), VTEXT("Nombre:"));
+    // Days after the invoice's date of each instalment, "30,60,90"; the document
+    // script writes the instalments from them.
+    addText(dxLayoutControl->root(), QStringLiteral("Vencimientos"), VTEXT("Vencimientos (días):"));
     finish(VTEXT("Forma de pago"));
 }
 

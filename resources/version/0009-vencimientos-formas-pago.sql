@@ -1,0 +1,13 @@
+ALTER TABLE [FORMAS_PAGO] ADD COLUMN [Vencimientos] VARCHAR(100);
+UPDATE FORMAS_PAGO SET Vencimientos = '0' WHERE ID_FORMAS_PAGO = '01' AND Nombre = 'Contado';
+UPDATE FORMAS_PAGO SET Vencimientos = '0' WHERE ID_FORMAS_PAGO = '02' AND Nombre = 'Transferencia bancaria';
+UPDATE FORMAS_PAGO SET Vencimientos = '30' WHERE ID_FORMAS_PAGO = '03' AND Nombre = 'Transferencia a 30 días';
+UPDATE FORMAS_PAGO SET Vencimientos = '0' WHERE ID_FORMAS_PAGO = '04' AND Nombre = 'Recibo domiciliado';
+UPDATE FORMAS_PAGO SET Vencimientos = '30' WHERE ID_FORMAS_PAGO = '05' AND Nombre = 'Recibo domiciliado a 30 días';
+UPDATE FORMAS_PAGO SET Vencimientos = '60' WHERE ID_FORMAS_PAGO = '06' AND Nombre = 'Recibo domiciliado a 60 días';
+UPDATE FORMAS_PAGO SET Vencimientos = '90' WHERE ID_FORMAS_PAGO = '07' AND Nombre = 'Recibo domiciliado a 90 días';
+UPDATE FORMAS_PAGO SET Vencimientos = '30,60,90' WHERE ID_FORMAS_PAGO = '08' AND Nombre = 'Recibo domiciliado a 30, 60 y 90 días';
+UPDATE FORMAS_PAGO SET Vencimientos = '0' WHERE ID_FORMAS_PAGO = '09' AND Nombre = 'Tarjeta';
+UPDATE FORMAS_PAGO SET Vencimientos = '0' WHERE ID_FORMAS_PAGO = '10' AND Nombre = 'Cheque';
+UPDATE FORMAS_PAGO SET Vencimientos = '90' WHERE ID_FORMAS_PAGO = '11' AND Nombre = 'Pagaré a 90 días';
+UPDATE FORMAS_PAGO SET Vencimientos = '0' WHERE ID_FORMAS_PAGO = '12' AND Nombre = 'Bizum';
