@@ -14,6 +14,7 @@
 #include "reports/ui/form_preview.h"
 #include "reports/ui/parameter_form.h"
 #include "tests/app/ui_test_support.h"
+#include "tests/support/fake_program.h"
 #include "tests/support/result_assert.h"
 
 #include <gtest/gtest.h>
@@ -118,9 +119,10 @@ TEST_F(CompanyWindow, EveryRibbonCommandWithAWindowOpensWithoutAnErrorOrNotAvail
         QStringLiteral("ActionInformeRecibos"),           QStringLiteral("ActionEnviarN"),
         QStringLiteral("ActionEmpresas"),                 QStringLiteral("ActionOptimizarBD"),
         QStringLiteral("ActionCrearCopia"),               QStringLiteral("ActionRestaurarCopia"),
-        QStringLiteral("ActionNotas"),                    QStringLiteral("ActionEmail"),
-        QStringLiteral("ActionBuzon")};
-    const QStringList laterWorkTexts{kNotAvailable, QStringLiteral("El envío de correo no está configurado todavía.")};
+        QStringLiteral("ActionNotas")};
+    const QStringList laterWorkTexts{kNotAvailable};
+    // The mail commands open the user's mail client: a recording one here.
+    test::FakeProgram xdgEmail(QStringLiteral("xdg-email"));
     // Handed to the desktop (help viewer, web browser), ending the program, or a web
     // engine, which its own test executable starts.
     const QStringList leftOut{QStringLiteral("ActionAyuda"), QStringLiteral("ActionSoporteRemoto"),
@@ -147,6 +149,7 @@ TEST_F(CompanyWindow, EveryRibbonCommandWithAWindowOpensWithoutAnErrorOrNotAvail
         ++opened;
     }
     EXPECT_GE(opened, 14); // lists, reports and accessories of the ribbon
+    EXPECT_EQ(xdgEmail.calls().size(), 2); // "Enviar un correo electrónico..." and "Buzón de sugerencias"
     // The list commands left their windows open.
     EXPECT_EQ(window->mdiArea()->subWindowList().size(), 6);
 }
