@@ -45,8 +45,11 @@ struct SmtpSession::Curl {
     char errors[CURL_ERROR_SIZE] = {};
     QByteArray payload;
     qsizetype offset = 0;
-    // The server's last reply: the lines it sent after our last command.
+    // The server's last reply (the lines it sent after our last command), and the last
+    // one that refused something: after a refusal libcurl still says QUIT, and the
+    // server's goodbye must not hide its reason.
     QByteArray reply;
+    QByteArray refusal;
     bool commandSent = false;
 
     ~Curl()
@@ -78,6 +81,8 @@ struct SmtpSession::Curl {
                 c->commandSent = false;
             }
             c->reply.append(data, qsizetype(size));
+            if (c->reply.startsWith('4') || c->reply.startsWith('5'))
+                c->refusal = c->reply;
         }
         return 0;
     }
@@ -170,6 +175,7 @@ Status SmtpSession::perform(const PreparedMail& prepared)
     curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(c.payload.size()));
     c.errors[0] = '\0';
     c.reply.clear();
+    c.refusal.clear();
     c.commandSent = false;
 
     const CURLcode result = curl_easy_perform(h);
@@ -181,10 +187,8 @@ Status SmtpSession::perform(const PreparedMail& prepared)
         return Status::success();
 
     QStringList detail;
-    const QString reply = QString::fromUtf8(c.reply).trimmed();
-    // A reply of 4xx or 5xx is the server's reason; any other was a step that went well.
-    if (!reply.isEmpty() && (reply.startsWith(QLatin1Char('4')) || reply.startsWith(QLatin1Char('5'))))
-        detail << reply;
+    if (const QString refusal = QString::fromUtf8(c.refusal).trimmed(); !refusal.isEmpty())
+        detail << refusal;
     detail << (c.errors[0] ? QString::fromUtf8(c.errors) : QString::fromUtf8(curl_easy_strerror(result)));
     QString text = detail.join(QLatin1Char('\n'));
     if (m_settings.password.size() >= 4)

@@ -130,7 +130,7 @@ class Handler:
         record = {
             "server": self.kind,
             "connection": "%s:%s" % tuple(session.peer[:2]),
-            "tls": session.ssl is not None,
+            "tls": session.ssl is not None or self.kind in ("implicit", "wronghost"),
             "login": (session.auth_data.login.decode() if session.auth_data is not None
                       and hasattr(session.auth_data, "login") else None),
             "mail_from": envelope.mail_from,
@@ -145,7 +145,8 @@ class Handler:
 
 def authenticator(server, session, envelope, mechanism, auth_data):
     ok = auth_data.login.decode() == USER and auth_data.password.decode() == PASSWORD
-    return AuthResult(success=ok, auth_data=auth_data)
+    # handled=False: the server answers a refusal itself (535) instead of waiting.
+    return AuthResult(success=ok, auth_data=auth_data, handled=False)
 
 
 def main():
@@ -153,11 +154,13 @@ def main():
     os.makedirs(spool_dir, exist_ok=True)
     ca, certs = make_certificates(spool_dir)
     spool = Spool(spool_dir)
-    auth = dict(authenticator=authenticator, auth_require_tls=True, auth_required=True)
+    auth = dict(authenticator=authenticator, auth_required=True)
+    # aiosmtpd only knows of TLS begun with STARTTLS: on the implicit-TLS servers the
+    # whole connection is encrypted already.
     kinds = {
-        "starttls": dict(tls_context=certs["server"], require_starttls=True, **auth),
-        "implicit": dict(ssl_context=certs["server"], **auth),
-        "wronghost": dict(ssl_context=certs["otro"], **auth),
+        "starttls": dict(tls_context=certs["server"], require_starttls=True, auth_require_tls=True, **auth),
+        "implicit": dict(ssl_context=certs["server"], auth_require_tls=False, **auth),
+        "wronghost": dict(ssl_context=certs["otro"], auth_require_tls=False, **auth),
         "plain": dict(),
     }
     ports = {"ca": ca, "user": USER, "password": PASSWORD}
