@@ -190,7 +190,8 @@ QWidget* TFormHTMLMain::buildHeader()
         m_importance.setLow(on);
         syncImportance();
     });
-    grid->addWidget(options, 3, 2, 2, 2, Qt::AlignBottom | Qt::AlignRight);
+    // A row of its own: beside the fields the bar would fold its toggles away.
+    grid->addWidget(options, 5, 1, 1, 3, Qt::AlignLeft);
     grid->setColumnStretch(1, 1);
     return panel;
 }
