@@ -14,6 +14,7 @@ PKGS=(
   libical-dev libxlsxwriter-dev libqrencode-dev
   libhunspell-dev hunspell-es hunspell-en-us hunspell-ca hunspell-de-de hunspell-fr
   mdbtools xdg-utils
+  libgmime-3.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-client python3-aiosmtpd
   fpc lua5.4 xvfb xauth fonts-dejavu-core

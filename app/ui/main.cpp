@@ -11,6 +11,7 @@
 #include "forms/ui/qdbform_list.h"
 #include "data/data_module.h"
 #include "data/localization/shown_text.h"
+#include "mail/ui/interactive_mail.h"
 #include "script/data_module_binding.h"
 #include "script/qscript.h"
 
@@ -60,6 +61,9 @@ int main(int argc, char** argv)
     window.setEnabled(false);
     // Every script host from now on asks through the program's dialogs.
     installScriptServices(dm, &window);
+    // Every SendEmail goes the way the mail settings choose: SMTP through the compose
+    // window, or the user's own mail client.
+    mail::ui::installProgramMailSender(dm);
     // User commands from their buttons and from the 60-second schedule.
     auto* userCommands = new UserCommandRunner(dm, window);
     window.setUserCommandHandler([&dm, &window, userCommands](const QString& name) {
