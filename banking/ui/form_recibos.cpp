@@ -45,7 +45,7 @@ TFormRecibos::TFormRecibos(DataModuleMain& dm, QWidget* parent) : QDialog(parent
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl);
     resize(900, 600);
-    SetMainConfig(dm, this);
+    forms::SetMainConfig(dm, this);
 }
 
 void TFormRecibos::showSepaPage()
