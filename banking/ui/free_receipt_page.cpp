@@ -168,10 +168,21 @@ void FreeReceiptPage::Ver()
         reportError(s.error());
         return;
     }
+    // Previewed unless the company prints straight away, and then without a dialog.
     ReceiptPrinter printer(m_dm, window());
-    Result<ReceiptPrinter::Outcome> done = printer.run(*m_receipt, companyPreviews(m_dm), false);
-    if (!done)
-        reportError(done.error());
+    if (companyPreviews(m_dm)) {
+        if (Status s = printer.preview(*m_receipt); !s)
+            reportError(s.error());
+        return;
+    }
+    Status s = printer.add(*m_receipt);
+    if (s) {
+        Result<ReceiptPrinter::Outcome> printed = printer.print(false);
+        if (!printed)
+            s = printed.error();
+    }
+    if (!s)
+        reportError(s.error());
 }
 
 } // namespace velmora::banking::ui

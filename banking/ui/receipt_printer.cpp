@@ -25,6 +25,8 @@ ReceiptPrinter::ReceiptPrinter(DataModuleMain& dm, QWidget* parent) : m_dm(dm), 
 
 ReceiptPrinter::~ReceiptPrinter() = default;
 
+QString ReceiptPrinter::reportFile() const { return reports::templateFile(m_dm.sPath, kReceiptReport); }
+
 Status ReceiptPrinter::openSettings()
 {
     if (m_settings)
@@ -36,42 +38,55 @@ Status ReceiptPrinter::openSettings()
     return Status::success();
 }
 
-Result<ReceiptPrinter::Outcome> ReceiptPrinter::run(recordset::RecordSet& receipt, bool preview, bool printDialog)
+Status ReceiptPrinter::preview(recordset::RecordSet& receipt)
 {
     if (Status s = openSettings(); !s)
-        return s.error();
-    const QString file = reports::templateFile(m_dm.sPath, kReceiptReport);
-    const QList<recordset::RecordSet*> datasets{m_settings.get(), &receipt};
-    if (preview) {
-        Error error;
-        reports::qPreview(m_dm, file, QString(), QString(), true, 2, datasets, false, &error);
-        if (!error.text.isEmpty() || !error.detail.isEmpty())
-            return error;
-        return Outcome::Done;
-    }
+        return s;
+    Error error;
+    reports::qPreview(m_dm, reportFile(), QString(), QString(), true, 2, {m_settings.get(), &receipt}, false, &error);
+    if (!error.text.isEmpty() || !error.detail.isEmpty())
+        return error;
+    return Status::success();
+}
 
+Status ReceiptPrinter::add(recordset::RecordSet& receipt)
+{
+    if (Status s = openSettings(); !s)
+        return s;
     reports::ReportTemplate loaded;
-    Result<reports::PreparedReport> pages = reports::ReportService(m_dm).prepare(file, datasets, &loaded);
+    Result<reports::PreparedReport> pages =
+        reports::ReportService(m_dm).prepare(reportFile(), {m_settings.get(), &receipt}, &loaded);
     if (!pages)
         return pages.error();
+    if (m_pages.pages.empty()) {
+        m_pages.name = pages->name;
+        m_template = std::move(loaded);
+    }
+    for (reports::PreparedPage& page : pages->pages)
+        m_pages.pages.push_back(std::move(page));
+    return Status::success();
+}
+
+Result<ReceiptPrinter::Outcome> ReceiptPrinter::print(bool printDialog)
+{
+    if (m_pages.pages.empty())
+        return Outcome::Printed;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(m_dm.qLocalize(VTEXT("Recibos")));
+    printer.setFromTo(1, m_pages.pageCount());
+    if (printDialog) {
+        const reports::ui::PreviewDialogs dialogs = reports::ui::PreviewDialogs::standard(m_dm);
+        if (!dialogs.printDialog(m_parent, printer))
+            return Outcome::Cancelled;
+    }
     reports::ui::TFormPreview printing(m_dm, m_parent);
     printing.Initialize(m_dm.sSQLEmail, m_dm.sPath);
-    const int pageCount = pages->pageCount();
-    printing.setReport(std::move(*pages), std::move(loaded), file, QString(), {});
-    if (!m_printer) {
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setDocName(m_dm.qLocalize(VTEXT("Recibo")));
-        printer->setFromTo(1, qMax(1, pageCount));
-        if (printDialog) {
-            const reports::ui::PreviewDialogs dialogs = reports::ui::PreviewDialogs::standard(m_dm);
-            if (!dialogs.printDialog(m_parent, *printer))
-                return Outcome::Cancelled;
-        }
-        m_printer = std::move(printer);
-    }
-    if (Status s = printing.printTo(*m_printer); !s)
+    printing.setReport(std::move(m_pages), std::move(m_template), reportFile(), kReceiptReport, {});
+    m_pages = {};
+    m_template = {};
+    if (Status s = printing.printTo(printer); !s)
         return s.error();
-    return Outcome::Done;
+    return Outcome::Printed;
 }
 
 } // namespace velmora::banking::ui

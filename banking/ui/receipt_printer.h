@@ -2,18 +2,19 @@
 // Runs the receipt report (INFORMES/16.fr3) with the settings record as its first
 // dataset and one receipt as its second: in the preview window, or on the printer.
 //
-// One printer serves a whole run of receipts: the printer dialog, when offered, sets
-// it up for the first receipt and the later ones go to the printer and with the
-// settings chosen there. Cancelling that dialog prints nothing.
+// Printed receipts are gathered first and go to the printer as one job, so that the
+// printer dialog is offered once, before the first receipt, and the choice made there
+// (printer, copies, a file to print to) holds for all of them. Cancelling the dialog
+// prints nothing.
 
 #include "data/result.h"
+#include "reports/page_model.h"
+#include "reports/report_template.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
-
-class QPrinter;
 
 namespace velmora {
 class DataModuleMain;
@@ -33,18 +34,27 @@ public:
     ReceiptPrinter(DataModuleMain& dm, QWidget* parent);
     ~ReceiptPrinter();
 
-    enum class Outcome { Done, Cancelled };
+    enum class Outcome { Printed, Cancelled };
 
-    // A missing template is "No existe el informe seleccionado.".
-    Result<Outcome> run(recordset::RecordSet& receipt, bool preview, bool printDialog);
+    // Shows the receipt in the preview window (modal). A missing template is
+    // "No existe el informe seleccionado.".
+    Status preview(recordset::RecordSet& receipt);
+
+    // Adds the pages of one receipt to the job.
+    Status add(recordset::RecordSet& receipt);
+    int pageCount() const { return m_pages.pageCount(); }
+    // Prints the gathered pages, after the printer dialog when `printDialog`.
+    Result<Outcome> print(bool printDialog);
 
 private:
     Status openSettings();
+    QString reportFile() const;
 
     DataModuleMain& m_dm;
     QPointer<QWidget> m_parent;
     std::unique_ptr<recordset::Query> m_settings;
-    std::unique_ptr<QPrinter> m_printer;
+    reports::PreparedReport m_pages;
+    reports::ReportTemplate m_template;
 };
 
 } // namespace velmora::banking::ui

@@ -317,22 +317,20 @@ void ReceiptsSearchPage::Imprimir()
     }
     ReceiptPrinter printer(m_dm, window());
     const bool preview = CheckBoxVistaPrevia->isChecked();
-    for (qsizetype i = 0; i < numbers.size(); ++i) {
-        Result<std::unique_ptr<recordset::Query>> receipt =
-            reports::openReceiptDataset(*m_dm.connection(), numbers[i]);
-        if (!receipt) {
-            forms::showErrorMessage(m_dm, this, receipt.error());
+    for (const QString& number : numbers) {
+        Result<std::unique_ptr<recordset::Query>> receipt = reports::openReceiptDataset(*m_dm.connection(), number);
+        Status s = receipt ? (preview ? printer.preview(**receipt) : printer.add(**receipt)) : Status(receipt.error());
+        if (!s) {
+            forms::showErrorMessage(m_dm, this, s.error());
             return;
         }
-        // The printer dialog is offered for the first receipt only.
-        Result<ReceiptPrinter::Outcome> done = printer.run(**receipt, preview, i == 0);
-        if (!done) {
-            forms::showErrorMessage(m_dm, this, done.error());
-            return;
-        }
-        if (*done == ReceiptPrinter::Outcome::Cancelled)
-            return;
     }
+    if (preview)
+        return;
+    // One job: the printer dialog comes before the first receipt only.
+    Result<ReceiptPrinter::Outcome> printed = printer.print(true);
+    if (!printed)
+        forms::showErrorMessage(m_dm, this, printed.error());
 }
 
 } // namespace velmora::banking::ui

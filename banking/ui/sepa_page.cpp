@@ -136,10 +136,15 @@ void SepaPage::Continuar()
 {
     SepaRequest r = request();
     // Without a BIC of its own the company's is its bank's, of the account shown now.
-    if (m_dm.QueryConfiguracion().text(QStringLiteral("BIC")).trimmed().isEmpty() && m_dm.connection()) {
+    if (!m_dm.connection())
+        return;
+    if (m_dm.QueryConfiguracion().text(QStringLiteral("BIC")).trimmed().isEmpty()) {
         Result<QString> bic = qGetSWIFT(*m_dm.connection(), r.iban);
-        if (bic)
-            r.creditorBIC = *bic;
+        if (!bic) {
+            forms::showErrorMessage(m_dm, this, bic.error());
+            return;
+        }
+        r.creditorBIC = *bic;
     }
     const QStringList numbers = m_marked ? m_marked() : QStringList();
     if (numbers.isEmpty()) {
