@@ -163,6 +163,11 @@ void FreeReceiptPage::chooseCustomer(const QString& name)
 
 void FreeReceiptPage::Ver()
 {
+    // An amount still being typed counts ("&Ver" by its key leaves the focus there).
+    if (Status s = EditImporte->commit(); !s) {
+        reportError(s.error());
+        return;
+    }
     chooseCustomer(ComboBoxCliente->currentText());
     if (Status s = m_receipt->checkBrowseMode(); !s) {
         reportError(s.error());
