@@ -51,7 +51,8 @@ public:
     void place()
     {
         QHeaderView* header = m_grid->horizontalHeader();
-        const int offset = m_grid->viewport()->mapTo(this, QPoint(0, 0)).x();
+        // The footer is the grid's sibling, not its ancestor: compare both on screen.
+        const int offset = m_grid->viewport()->mapToGlobal(QPoint(0, 0)).x() - mapToGlobal(QPoint(0, 0)).x();
         auto under = [&](QLabel* label, int column) {
             const int x = offset + header->sectionViewportPosition(column);
             label->setGeometry(x + 4, 3, qMax(0, header->sectionSize(column) - 8), height() - 6);
