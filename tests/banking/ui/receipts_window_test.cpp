@@ -14,6 +14,7 @@
 #include "banking/ui/sepa_page.h"
 #include "data/data_module.h"
 #include "data/schema/demo_data.h"
+#include "forms/ui/db_date_edit.h"
 #include "forms/ui/db_number_edit.h"
 #include "forms/ui/db_text_controls.h"
 #include "reports/ui/form_preview.h"
@@ -156,8 +157,13 @@ TEST_F(ReceiptsWindow, SearchesMarksAndPrintsTheMarkedReceiptsAfterOnePrinterDia
             .value(0)
             .toDouble()
         * 100);
+    const QStringList november = column(QStringLiteral(
+        "SELECT ID_INGRESOS FROM INGRESOS WHERE Rectificativa = false AND Fecha >= #2026-11-01# AND "
+        "Fecha <= #2026-11-30# ORDER BY Fecha, ID_INGRESOS"));
     ASSERT_GE(pending.size(), 2);
     ASSERT_GT(all.size(), pending.size());
+    ASSERT_FALSE(november.isEmpty());
+    ASSERT_LT(november.size(), all.size());
 
     const QString printed = out.filePath(QStringLiteral("recibos.pdf"));
     int printDialogs = 0;
@@ -181,8 +187,24 @@ TEST_F(ReceiptsWindow, SearchesMarksAndPrintsTheMarkedReceiptsAfterOnePrinterDia
             page->RadioButtonTodos->click();
             page->ButtonBuscar->click();
             EXPECT_EQ(listed(page), all);
+
+            // A month typed into the empty date editors, then cleared again.
+            for (auto [edit, text] : {std::pair{page->DateEditInicial, "01/11/2026"},
+                                      std::pair{page->DateEditFinal, "30/11/2026"}}) {
+                edit->setFocus();
+                QTest::keyClicks(edit, QString::fromLatin1(text));
+                page->ButtonBuscar->setFocus(); // leaving the editor
+            }
+            page->ButtonBuscar->click();
+            EXPECT_EQ(listed(page), november);
+            for (forms::DBDateEdit* edit : {page->DateEditInicial, page->DateEditFinal}) {
+                edit->setFocus();
+                edit->selectAll();
+                QTest::keyClick(edit, Qt::Key_Delete);
+            }
             page->RadioButtonPendientes->click();
             page->ButtonBuscar->click();
+            EXPECT_EQ(listed(page), pending);
 
             // Nothing marked prints nothing.
             page->ButtonDesmarcarTodos->click();
