@@ -59,6 +59,16 @@ QString sepaSaveDialogFilter()
     return QStringLiteral("SEPA CORE xml|*.xml|SEPA COR1 xml|*.xml|SEPA B2B xml|*.xml|Norma 58|*.xml");
 }
 
+QStringList sepaSaveDialogNameFilters()
+{
+    // "caption|pattern|caption|pattern..."
+    const QStringList parts = sepaSaveDialogFilter().split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        filters << parts[i] + QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')');
+    return filters;
+}
+
 QString proposedSepaFileName(SepaScheme scheme)
 {
     return scheme == SepaScheme::Norma58 ? QStringLiteral("AEB58.xml") : QStringLiteral("SEPA19.xml");

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -37,6 +38,9 @@ SepaFilterEntry filterEntryFor(SepaScheme scheme);
 // ("SEPA19.xml", "AEB58.xml" for Norma 58).
 QString sepaSaveDialogFilter();
 QString proposedSepaFileName(SepaScheme scheme);
+// The filter's entries as a file dialog takes them ("SEPA CORE xml (*.xml)"), in the
+// order of SepaFilterEntry.
+QStringList sepaSaveDialogNameFilters();
 
 // One selected invoice, as its receipt dataset holds it (INGRESOS joined with CLIENTES).
 struct SepaInvoice {

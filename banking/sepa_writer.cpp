@@ -18,16 +18,18 @@
 namespace velmora::banking {
 namespace {
 
+const QString kBadRequestValue = VTEXT("Los datos de la remesa SEPA no son válidos (%1: '%2').");
+const QString kBadInvoiceValue = VTEXT("La factura %1 no se puede incluir en el archivo SEPA (%2: '%3').");
+
 Error badRequestValue(const QString& element, const QString& value, const QString& detail = {})
 {
-    return Error(VTEXT("Los datos de la remesa SEPA no son válidos (%1: '%2')."), {element, value}, detail);
+    return Error(kBadRequestValue, {element, value}, detail);
 }
 
 Error badInvoiceValue(const SepaInvoice& invoice, const QString& element, const QString& value,
                       const QString& detail = {})
 {
-    return Error(VTEXT("La factura %1 no se puede incluir en el archivo SEPA (%2: '%3')."),
-                 {invoice.number, element, value}, detail);
+    return Error(kBadInvoiceValue, {invoice.number, element, value}, detail);
 }
 
 QByteArray utf8(const QString& s) { return s.toUtf8(); }
@@ -348,6 +350,9 @@ private:
 };
 
 } // namespace
+
+bool isRefusedRequestValue(const Error& error) { return error.text == kBadRequestValue && error.args.size() == 2; }
+bool isRefusedInvoiceValue(const Error& error) { return error.text == kBadInvoiceValue && error.args.size() == 3; }
 
 Result<SepaFileSummary> writeSepaDirectDebit(const SepaRequest& r, QIODevice& device)
 {

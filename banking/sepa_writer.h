@@ -20,6 +20,8 @@ namespace velmora::banking {
 
 // Errors carry their values in `args`: a refused request value gives {element, value}
 // ("IBAN", "ES12"), a refused invoice value {invoice number, element, value}.
+bool isRefusedRequestValue(const Error& error);
+bool isRefusedInvoiceValue(const Error& error);
 
 // What a written file holds, for the caller's confirmation.
 struct SepaFileSummary {

@@ -2,7 +2,7 @@
 // company's settings as the SEPA page of the receipts window would write it.
 
 #include "banking/sepa_invoices.h"
-#include "banking/sepa_writer.h"
+#include "banking/sepa_remittance.h"
 #include "cli/command.h"
 #include "cli/company.h"
 
@@ -63,13 +63,8 @@ const CommandRegistration sepa{{
         request->sequenceType = *sequence;
         request->scheme = *chosenScheme;
         request->filterEntry = filterEntryFor(*chosenScheme);
-        Result<QList<SepaInvoice>> invoices = loadSepaInvoices(db, numbers);
-        if (!invoices)
-            return io.fail(invoices.error().message());
-        request->invoices = *invoices;
-
         const QString path = QDir::cleanPath(QFileInfo(out).absoluteFilePath());
-        Result<SepaFileSummary> written = writeSepaDirectDebitFile(*request, path);
+        Result<SepaFileSummary> written = writeRemittance(db, *request, numbers, path);
         if (!written)
             return io.fail(written.error().message());
         io.out << path << "\n";

@@ -4,6 +4,7 @@
 #include "app/ui/accessories/calculator_window.h"
 #include "app/ui/accessories/calendar_window.h"
 #include "app/ui/accessories/web_browser_window.h"
+#include "banking/ui/register_banking_windows.h"
 #include "data/data_module.h"
 #include "data/services/class_registry.h"
 #include "forms/ui/register_forms.h"
@@ -18,6 +19,8 @@ void registerAccessoryWindows(DataModuleMain& dm)
     reports::ui::registerReportWindows(dm);
     // The list windows of the master data and their editors.
     forms::registerFormWindows(dm);
+    // The receipts window with its SEPA page.
+    banking::ui::registerBankingWindows(dm);
     // The parameter form of the report commands; they build it on their report's name.
     DataModuleMain* module = &dm;
     RegisterClass(QStringLiteral("TQFormInforme"), [module](QObject* owner) -> QObject* {

@@ -1,5 +1,6 @@
 #include "forms/ui/db_date_edit.h"
 
+#include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -16,6 +17,21 @@ DBDateEdit::DBDateEdit(QWidget* parent) : QDateEdit(parent), m_link(new FieldDat
         if (!m_showing)
             (void)setDateValue(d == nullDate() ? QDate() : d);
     });
+    // A date typed into an empty field may end equal to the today it started from,
+    // which changes nothing the editor signals: what is shown is written on leaving.
+    connect(this, &QDateEdit::editingFinished, this, [this] {
+        if (!m_showing)
+            (void)setDateValue(shownDate());
+    });
+    calendarWidget()->installEventFilter(this);
+}
+
+bool DBDateEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    // The blank of an empty field is the editor's minimum date: open on today instead.
+    if (watched == calendarWidget() && event->type() == QEvent::Show && date() == nullDate())
+        calendarWidget()->setCurrentPage(QDate::currentDate().year(), QDate::currentDate().month());
+    return QDateEdit::eventFilter(watched, event);
 }
 
 void DBDateEdit::bind(DataSource* source, const QString& field)
@@ -64,6 +80,20 @@ void DBDateEdit::keyPressEvent(QKeyEvent* event)
     if (clearKey && lineEdit()->selectedText() == lineEdit()->text()) {
         (void)setDateValue(QDate());
         return;
+    }
+    // A full day or month moves on to the next part by itself: the separator the user
+    // types after it is already behind the cursor.
+    if (event->text() == QLatin1String("/") && currentSectionIndex() > 0) {
+        const int at = lineEdit()->hasSelectedText() ? lineEdit()->selectionStart() : lineEdit()->cursorPosition();
+        if (at > 0 && lineEdit()->text().at(at - 1) == QLatin1Char('/'))
+            return;
+    }
+    // The blank has no day, month or year to type into.
+    if (date() == nullDate() && !event->text().isEmpty() && event->text().front().isDigit()) {
+        m_showing = true;
+        setDate(QDate::currentDate());
+        m_showing = false;
+        setSelectedSection(QDateTimeEdit::DaySection);
     }
     QDateEdit::keyPressEvent(event);
 }

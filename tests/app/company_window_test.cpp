@@ -116,7 +116,7 @@ TEST_F(CompanyWindow, EveryRibbonCommandWithAWindowOpensWithoutAnErrorOrNotAvail
         QStringLiteral("ActionListPresupuestos"),         QStringLiteral("ActionListIngresos"),
         QStringLiteral("ActionListGastos"),               QStringLiteral("ActionListIngresosProgramados"),
         QStringLiteral("ActionListAgenda"),               QStringLiteral("ActionInformeImprimirN"),
-        QStringLiteral("ActionInformeRecibos"),           QStringLiteral("ActionEnviarN"),
+        QStringLiteral("ActionEnviarN"),
         QStringLiteral("ActionEmpresas"),                 QStringLiteral("ActionOptimizarBD"),
         QStringLiteral("ActionCrearCopia"),               QStringLiteral("ActionRestaurarCopia"),
         QStringLiteral("ActionNotas")};

@@ -46,7 +46,8 @@ TEST(SepaCommand, WritesTheFileOfTheGivenInvoices)
     const CliRun init = runCli({QStringLiteral("init"), company, QStringLiteral("--demo")});
     ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
     const CliRun listed = runCli({QStringLiteral("sql"), company,
-                            QStringLiteral("SELECT ID_INGRESOS FROM INGRESOS WHERE Rectificativa = false ORDER BY ID_INGRESOS")});
+                            QStringLiteral("SELECT ID_INGRESOS FROM INGRESOS WHERE Rectificativa = false AND "
+                                           "ID_FORMAS_PAGO IN ('04', '05', '06', '07') ORDER BY ID_INGRESOS")});
     ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
     const QStringList numbers = listed.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(1);
     ASSERT_GE(numbers.size(), 3);
@@ -70,6 +71,22 @@ TEST(SepaCommand, WritesTheFileOfTheGivenInvoices)
         EXPECT_EQ(block.scheme, QStringLiteral("CORE"));
         EXPECT_EQ(block.sequence, QStringLiteral("FRST"));
     }
+
+    // An invoice paid by transfer carries the company's own account: debiting it would
+    // charge the company, so the file is refused and the one written before stays.
+    const CliRun transfer = runCli({QStringLiteral("sql"), company,
+                                    QStringLiteral("SELECT ID_INGRESOS FROM INGRESOS WHERE ID_FORMAS_PAGO = '02' "
+                                                   "ORDER BY ID_INGRESOS")});
+    const QStringList transfers = transfer.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(1);
+    ASSERT_FALSE(transfers.isEmpty());
+    const CliRun own = runCli({QStringLiteral("sepa"), company, QStringLiteral("--out"), out, QStringLiteral("--scheme"),
+                               QStringLiteral("CORE"), QStringLiteral("--seq"), QStringLiteral("OOFF"),
+                               QStringLiteral("--date"), QStringLiteral("2024-06-15"), numbers[0], transfers[0]});
+    EXPECT_NE(own.exitCode, 0);
+    EXPECT_TRUE(own.err.contains(transfers[0])) << own.err.toStdString();
+    QFile again(out);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), bytes);
 }
 
 TEST(SepaCommand, FailsOnOneLineWithoutWritingAFile)

@@ -45,9 +45,11 @@ SepaInvoice sepaInvoice(const QString& number, const QDate& date, double total, 
 QString schemaErrors(const QByteArray& xml, bool* skipped)
 {
     *skipped = false;
-    const QString schema = QStringLiteral(VELMORA_STANDARDS_DIR "/sepa/pain.008.001.02.xsd");
+    const QString schema = QStringLiteral(VELMORA_BANKING_TEST_DATA "/pain.008.001.02.xsd");
     const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
-    if (xmllint.isEmpty() || !QFileInfo::exists(schema)) {
+    if (!QFileInfo::exists(schema))
+        return QStringLiteral("missing schema ") + schema;
+    if (xmllint.isEmpty()) {
         *skipped = true;
         return QString();
     }

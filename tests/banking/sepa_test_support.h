@@ -21,8 +21,8 @@ banking::SepaRequest sepaRequest(banking::SepaScheme scheme = banking::SepaSchem
 banking::SepaInvoice sepaInvoice(const QString& number, const QDate& date, double total,
                                  const QString& name = QStringLiteral("Cliente de prueba"));
 
-// xmllint's verdict on `xml` against pain.008.001.02.xsd: empty when it validates,
-// otherwise its messages. `skipped` is set when xmllint or the schema is missing.
+// xmllint's verdict on `xml` against pain.008.001.02.xsd (tests/banking/data): empty when
+// it validates, otherwise its messages. `skipped` is set when xmllint is missing.
 QString schemaErrors(const QByteArray& xml, bool* skipped);
 
 // What the file says, read back with an XML parser.
