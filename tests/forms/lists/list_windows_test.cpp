@@ -5,6 +5,7 @@
 #include "forms/ui/master/master_lists_windows.h"
 #include "forms/ui/list_messages.h"
 #include "forms/ui/server_mode_grid_view.h"
+#include "forms/ui/db_number_edit.h"
 #include "forms/ui/db_text_controls.h"
 #include "forms/ui/lookup_combo_box.h"
 #include "forms/ui/register_forms.h"
@@ -225,6 +226,49 @@ TEST_F(ListWindows, DeleteConfirmationShowsEveryControlDisabledAndCancelRestores
         EXPECT_EQ(company.count(u"SELECT COUNT(*) FROM CLIENTES"_s), result == QDialog::Accepted ? 0 : 1)
             << messages.join(QLatin1Char('|')).toStdString();
     }
+}
+
+TEST_F(ListWindows, ClosingAnEditorAsksOnlyAboutWhatTheUserTyped)
+{
+    company.exec(u"INSERT INTO CLIENTES (ID_CLIENTES, Nombre, Descuento) VALUES ('001', 'Uno', 0)"_s);
+    auto list = open<TQDBFormListClientes>();
+    auto discountEdit = [](TQDBForm& editor) -> DBNumberEdit* {
+        for (DBNumberEdit* e : editor.findChildren<DBNumberEdit*>())
+            if (bindingOf(e)->fieldName() == u"Descuento"_s)
+                return e;
+        return nullptr;
+    };
+    // Esc while the discount is still being typed: the question comes, and Yes keeps it.
+    TQDBFormList::setEditorRunner([&](TQDBForm& editor) {
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&editor));
+        DBNumberEdit* discount = discountEdit(editor);
+        EXPECT_NE(discount, nullptr);
+        if (discount) {
+            discount->setFocus();
+            discount->selectAll();
+            QTest::keyClicks(discount, u"12,5"_s);
+        }
+        editor.reject();
+        return editor.result();
+    });
+    answer = QMessageBox::Yes;
+    list->Modificar();
+    EXPECT_EQ(messages, QStringList{u"¿Desea guardar los cambios?"_s});
+    EXPECT_EQ(company.count(u"SELECT COUNT(*) FROM CLIENTES WHERE Descuento = 12.5"_s), 1);
+
+    // A new record closed untouched: the list's own key is no change of the user's.
+    messages.clear();
+    TQDBFormList::setEditorRunner([&](TQDBForm& editor) {
+        editor.show();
+        QApplication::processEvents();
+        editor.reject();
+        return editor.result();
+    });
+    list->Crear();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(company.count(u"SELECT COUNT(*) FROM CLIENTES"_s), 1);
 }
 
 TEST_F(ListWindows, DisabledRibbonActionLeavesOnlyBrowsingCommands)
