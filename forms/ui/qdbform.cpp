@@ -234,6 +234,16 @@ void TQDBForm::watchFieldErrors()
     for (FieldDataLink* link : findChildren<FieldDataLink*>(QStringLiteral("DataBinding")))
         if (ownedByThis(link))
             connect(link, &FieldDataLink::writeFailed, this, &TQDBForm::reportFieldError, Qt::UniqueConnection);
+    // A nested grid's refusals come while its cell editor is closing: the message waits
+    // until that is done, so that the box does not close the editor a second time.
+    for (XmlMemoGrid* grid : findChildren<XmlMemoGrid*>())
+        if (ownedByThis(grid) && !grid->property("velmoraErrorsWatched").toBool()) {
+            grid->setProperty("velmoraErrorsWatched", true);
+            connect(grid, &XmlMemoGrid::errorOccurred, this, [this](const Error& error) {
+                QMetaObject::invokeMethod(
+                    this, [this, error] { showErrorMessage(m_dm, this, error); }, Qt::QueuedConnection);
+            });
+        }
 }
 
 bool TQDBForm::commitPendingEdits()

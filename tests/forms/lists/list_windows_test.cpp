@@ -689,6 +689,8 @@ TEST_F(ListWindows, FocusedRowColoursReachMoneyAndPercentColumns)
     for (const char* field : {"Precio", "IVA"}) {
         grid->setCurrentIndex(at(field));
         EXPECT_EQ(cellColour(grid, at(field)), QColor(kFocusedCellColor)) << field;
+        // The rest of the row keeps the row colour, not the style's highlight.
+        EXPECT_EQ(cellColour(grid, at("Nombre")), QColor(kUnfocusedRowColor)) << field;
     }
 }
 
@@ -744,6 +746,54 @@ TEST_F(ListWindows, NestedGridKeepsItsArrangementInLayoutIniAndPaintsTheFocusedR
     EXPECT_EQ(width, 177);
     EXPECT_EQ(firstField, 1);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(ListWindows, TextThatIsNoNumberIsRefusedAloudInFieldsAndNestedCells)
+{
+    company.exec(u"ALTER TABLE CLIENTES ADD Piezas MEMO"_s);
+    company.exec(u"INSERT INTO CAMPOS (Tabla, Campo, Tipo, Etiqueta, Valores) VALUES ('CLIENTES', 'Piezas', 'Memo', "_s
+                 u"'Piezas', :V)"_s,
+                 {{u"V"_s, QString::fromUtf8(kPiezas)}});
+    company.exec(u"INSERT INTO CLIENTES (ID_CLIENTES, Nombre, Descuento, Piezas) VALUES ('001', 'Uno', 5, :V)"_s,
+                 {{u"V"_s, QString::fromUtf8(kPiezas)}});
+    auto list = openRegistered("TQDBFormListClientes");
+    ASSERT_TRUE(list);
+    QString cellAfter;
+    TQDBFormList::setEditorRunner([&](TQDBForm& editor) {
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&editor));
+        for (DBNumberEdit* e : editor.findChildren<DBNumberEdit*>())
+            if (bindingOf(e)->fieldName() == u"Descuento"_s) {
+                e->setFocus();
+                e->selectAll();
+                QTest::keyClicks(e, u"abc"_s);
+                QTest::keyClick(e, Qt::Key_Tab);
+            }
+        auto* nested = editor.findChild<XmlMemoGrid*>();
+        EXPECT_NE(nested, nullptr);
+        if (nested) {
+            QTableView* view = nested->grid();
+            const QModelIndex cantidad = view->model()->index(0, 1);
+            view->setFocus();
+            view->setCurrentIndex(cantidad);  // the grid edits the cell it moves to
+            QApplication::processEvents();
+            auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            if (cell) {
+                cell->selectAll();
+                QTest::keyClicks(cell, u"mucho"_s);
+                QTest::keyClick(cell, Qt::Key_Return);
+            }
+            QTest::qWaitFor([&] { return messages.size() == 2; }, 2000);
+            cellAfter = cantidad.data().toString();
+        }
+        editor.hide();
+        return int(QDialog::Rejected);
+    });
+    list->Modificar();
+    EXPECT_EQ(messages.join(u"|"_s).toStdString(), "abc no es un número válido.|mucho no es un número válido.");
+    EXPECT_EQ(cellAfter.toStdString(), "4");
+    EXPECT_EQ(company.count(u"SELECT COUNT(*) FROM CLIENTES WHERE Descuento = 5"_s), 1);
 }
 
 TEST_F(ListWindows, EditorsShowEveryCaptionWholeWithTheirFieldsInOneColumn)
