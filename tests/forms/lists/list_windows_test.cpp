@@ -6,6 +6,9 @@
 #include "forms/ui/list_messages.h"
 #include "forms/ui/server_mode_grid_view.h"
 #include "forms/ui/db_number_edit.h"
+#include "forms/ui/db_link_controls.h"
+#include "data/services/send_email.h"
+#include "forms/ui/generic_query_form.h"
 #include "forms/ui/db_text_controls.h"
 #include "forms/ui/lookup_combo_box.h"
 #include "forms/ui/register_forms.h"
@@ -269,6 +272,42 @@ TEST_F(ListWindows, ClosingAnEditorAsksOnlyAboutWhatTheUserTyped)
     list->Crear();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(company.count(u"SELECT COUNT(*) FROM CLIENTES"_s), 1);
+}
+
+TEST_F(ListWindows, SearchTextsFollowTheLanguageAndKeepTheirColons)
+{
+    ASSERT_OK(company.dm.SetLocalize(u"English"_s));
+    auto list = open<TQDBFormListClientes>();
+    EXPECT_EQ(list->cxTextEditSearch->placeholderText().toStdString(), "Search...");
+    TFormGenericQuery search(list.get(), [this](const QString& t) { return company.dm.qLocalize(t); });
+    QStringList labels;
+    for (QLabel* label : search.findChildren<QLabel*>())
+        labels << label->text();
+    EXPECT_TRUE(labels.contains(u"Search in:"_s)) << labels.join(u"|"_s).toStdString();
+    EXPECT_TRUE(labels.contains(u"Enter the search terms:"_s)) << labels.join(u"|"_s).toStdString();
+    ASSERT_OK(company.dm.SetLocalize(u"Español"_s));
+}
+
+TEST_F(ListWindows, MailLinkSendsThroughTheProgramsMailWithTheConfiguredCopies)
+{
+    company.exec(u"UPDATE configuracion SET SMTPEmailCC = 'copia@example.com', SMTPEmailBCC = 'oculta@example.com', "_s
+                 u"EmailAsunto = 'Hola'"_s);
+    ASSERT_OK(company.dm.QueryConfiguracion().open(company.db()));
+    auto list = open<TQDBFormListClientes>();
+    QList<MailMessage> sent;
+    setMailSender([&](const MailMessage& m) {
+        sent << m;
+        return Status::success();
+    });
+    const Status s = activateLink(u"ana@example.com"_s, true);
+    setMailSender({});
+    setMailService({});
+    ASSERT_OK(s);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].to.toStdString(), "ana@example.com");
+    EXPECT_EQ(sent[0].cc.toStdString(), "copia@example.com");
+    EXPECT_EQ(sent[0].bcc.toStdString(), "oculta@example.com");
+    EXPECT_EQ(sent[0].subject.toStdString(), "Hola");
 }
 
 TEST_F(ListWindows, DisabledRibbonActionLeavesOnlyBrowsingCommands)
