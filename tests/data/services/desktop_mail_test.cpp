@@ -4,6 +4,7 @@
 #include "data/services/desktop_mail_client.h"
 #include "tests/support/fake_program.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -96,6 +97,10 @@ TEST(DesktopMailClient, WaitingForTheVerdictKeepsTheEventLoopRunning)
 {
     // A mail client that takes its time before refusing: meanwhile the program's timers
     // (and windows) go on, and the refusal still reaches the caller.
+    int argc = 1;
+    char name[] = "desktop_mail_test";
+    char* argv[] = {name};
+    QCoreApplication app(argc, argv);
     QTemporaryDir bin;
     ASSERT_TRUE(bin.isValid());
     QFile script(bin.filePath(QStringLiteral("xdg-email")));
