@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -81,8 +82,14 @@ struct Applier {
             check->setText(trLabelled(spanishOf(o, check->text())));
         } else if (auto* label = qobject_cast<QLabel*>(o)) {
             // The caption labels of layout items are set by their item.
-            if (!qobject_cast<LayoutItem*>(label->parent()) && !label->text().startsWith(QLatin1Char('<')))
+            if (!qobject_cast<LayoutItem*>(label->parent()) && !label->text().startsWith(QLatin1Char('<'))) {
                 label->setText(trLabelled(spanishOf(o, label->text())));
+                // A label placed by hand (a window's header) is as wide as its new
+                // text; one in a layout is sized by it.
+                const QWidget* owner = label->parentWidget();
+                if (!owner || !owner->layout() || owner->layout()->indexOf(label) < 0)
+                    label->adjustSize();
+            }
         } else if (auto* box = qobject_cast<QGroupBox*>(o)) {
             if (!qobject_cast<LayoutGroup*>(box->parent()))
                 box->setTitle(tr(spanishOf(o, box->title())));

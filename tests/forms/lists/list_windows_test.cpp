@@ -279,6 +279,9 @@ TEST_F(ListWindows, SearchTextsFollowTheLanguageAndKeepTheirColons)
     ASSERT_OK(company.dm.SetLocalize(u"English"_s));
     auto list = open<TQDBFormListClientes>();
     EXPECT_EQ(list->cxTextEditSearch->placeholderText().toStdString(), "Search...");
+    // The header shows its translated caption whole.
+    EXPECT_EQ(list->LabelInfo->text().toStdString(), "Customers");
+    EXPECT_GE(list->LabelInfo->width(), list->LabelInfo->sizeHint().width());
     TFormGenericQuery search(list.get(), [this](const QString& t) { return company.dm.qLocalize(t); });
     QStringList labels;
     for (QLabel* label : search.findChildren<QLabel*>())
