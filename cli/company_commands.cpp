@@ -10,6 +10,7 @@
 #include "data/numbering/serie.h"
 #include "data/schema/builtin_steps.h"
 #include "documents/demo_documents.h"
+#include "data/services/backup.h"
 #include "data/services/company_files.h"
 #include "data/services/ini_file.h"
 #include "data/services/schema_upgrade.h"
@@ -110,6 +111,11 @@ const CommandRegistration init{{
             script::registerDataModule(script::TQScript::globalEnvironment(), dm);
             if (Status s = documents::insertDemoData(dm); !s)
                 return failWith(io, s.error());
+            // The start's copies were taken before the demo data: taken again, the last
+            // copy and the day's backup hold what the company holds.
+            for (const QString& copy : startup.writtenCopies())
+                if (Status s = copyDatabase(*dm.connection(), copy); !s)
+                    return failWith(io, s.error());
         }
         io.out << dir << "\n";
         return 0;

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -25,6 +26,59 @@ using sql::ColumnKind;
 namespace {
 
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
+// SQLite keeps a column's declared type only as text in its table's CREATE statement,
+// and stores a text the same whatever length that type names. A text column made
+// longer (what a schema step's ALTER COLUMN asks for) is therefore that text rewritten;
+// any other change of type is refused, as SQLite itself refuses it.
+Status widenSqliteTextColumn(QSqlDatabase& db, QString table, QString column, const QString& definition)
+{
+    table.remove(QLatin1Char('"'));
+    column.remove(QLatin1Char('"'));
+    const auto refused = [&](const QString& why) {
+        return Error(VTEXT("Error en la base de datos."), {},
+                     QStringLiteral("ALTER COLUMN %1.%2: %3").arg(table, column, why));
+    };
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+    q.addBindValue(table);
+    if (!q.exec() || !q.next())
+        return refused(QStringLiteral("no such table"));
+    const QString create = q.value(0).toString();
+    q.finish();
+    const QString textType = QStringLiteral("((?:N?VARCHAR|N?CHAR|TEXT)\\s*(?:\\(\\s*(\\d+)\\s*\\))?)");
+    const QRegularExpression newType(QStringLiteral("^\\s*") + textType, QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression oldType(QStringLiteral("[(,]\\s*\"?%1\"?\\s+%2").arg(QRegularExpression::escape(column), textType),
+                                     QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch wanted = newType.match(definition);
+    const QRegularExpressionMatch current = oldType.match(create);
+    if (!wanted.hasMatch() || !current.hasMatch())
+        return refused(QStringLiteral("SQLite changes only the length of a text column"));
+    const bool unbounded = wanted.captured(2).isEmpty();
+    if (!current.captured(2).isEmpty() && !unbounded && wanted.captured(2).toInt() < current.captured(2).toInt())
+        return refused(QStringLiteral("a text column is never made shorter"));
+    QString changed = create;
+    changed.replace(current.capturedStart(1), current.capturedLength(1), wanted.captured(1));
+    int version = 0;
+    if (q.exec(QStringLiteral("PRAGMA schema_version")) && q.next())
+        version = q.value(0).toInt();
+    q.finish();
+    QSqlQuery update(db);
+    bool ok = q.exec(QStringLiteral("PRAGMA writable_schema = ON"))
+              && update.prepare(QStringLiteral("UPDATE sqlite_master SET sql = ? WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+    if (ok) {
+        update.addBindValue(changed);
+        update.addBindValue(table);
+        ok = update.exec();
+    }
+    // A new schema version makes every connection read the changed statement again.
+    ok = ok && q.exec(QStringLiteral("PRAGMA schema_version = %1").arg(version + 1));
+    const QString why = ok ? QString() : Database::errorText(update.lastError().isValid() ? update : q);
+    (void)q.exec(QStringLiteral("PRAGMA writable_schema = OFF"));
+    if (!ok)
+        return refused(why);
+    return Status::success();
+}
 
 // "key=value;key=value" with optional quotes around values, keys compared without case.
 QHash<QString, QString> parsePairs(const QString& text)
@@ -368,6 +422,17 @@ Result<QSqlQuery> Database::run(const sql::TranslatedStatement& statement, const
         if (k.startsWith(QLatin1Char(':')))
             k.remove(0, 1);
         folded.insert(k.toCaseFolded(), it.value());
+    }
+    if (backend() == Backend::SQLite && statement.isSchemaChange) {
+        static const QRegularExpression alterColumn(QStringLiteral("^ALTER TABLE (\\S+) ALTER COLUMN (\\S+) (.+)$"),
+                                                    QRegularExpression::CaseInsensitiveOption
+                                                        | QRegularExpression::DotMatchesEverythingOption);
+        if (const QRegularExpressionMatch m = alterColumn.match(statement.sql.trimmed()); m.hasMatch()) {
+            if (Status s = widenSqliteTextColumn(qdb, m.captured(1), m.captured(2), m.captured(3)); !s)
+                return s.error();
+            invalidateSchema();
+            return q;
+        }
     }
     if (statement.parameters.isEmpty()) {
         if (!q.exec(statement.sql))

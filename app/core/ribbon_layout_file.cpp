@@ -33,10 +33,10 @@ QStringList splitList(const QString& text)
 
 RibbonLayout fromIni(const IniFile& ini, const RibbonLayout& defaults, const CommandTable& known)
 {
-    if (!ini.contains(kRibbon, QStringLiteral("Tabs")))
-        return defaults;
     RibbonLayout out;
-    // Tabs in the file's order, then any built-in tab the file does not name.
+    // Tabs in the file's order, then any built-in tab the file does not name. A file
+    // without the order (written by hand, or by an older program) still places its
+    // groups' buttons, user commands included.
     QStringList order = splitList(ini.value(kRibbon, QStringLiteral("Tabs")));
     for (const RibbonTab& tab : defaults.tabs)
         if (!order.contains(tab.name))
@@ -125,7 +125,7 @@ RibbonLayoutFile RibbonLayoutFile::load(const QString& path, const RibbonLayout&
     const QFileInfo info(path);
     f.m_writable = !readOnly(info);
     const IniFile ini = IniFile::load(path);
-    f.m_loaded = ini.exists() && ini.contains(kRibbon, QStringLiteral("Tabs"));
+    f.m_loaded = ini.exists();
     f.m_layout = fromIni(ini, defaults, known);
     return f;
 }

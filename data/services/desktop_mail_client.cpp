@@ -2,10 +2,13 @@
 
 #include "data/localization/shown_text.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QObject>
 #include <QProcess>
 #include <QTemporaryFile>
+#include <QTimer>
 
 namespace velmora {
 
@@ -28,6 +31,26 @@ Error failure(int exitCode, const QString& detail)
     default:
         return Error(VTEXT("No se puede abrir el programa de correo."), {}, detail);
     }
+}
+
+// Waits for xdg-email to end, at most kVerdictMs. With an event loop running, the
+// windows keep painting meanwhile (a mail client that was not running may take the
+// whole wait); what the user types or clicks waits until the verdict is known, so
+// that nothing runs twice.
+bool waitForVerdict(QProcess& process)
+{
+    if (!QCoreApplication::instance())
+        return process.waitForFinished(kVerdictMs);
+    if (process.state() == QProcess::NotRunning)
+        return true;
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    limit.start(kVerdictMs);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return process.state() == QProcess::NotRunning;
 }
 
 } // namespace
@@ -83,7 +106,7 @@ Status openInDesktopMailClient(const MailMessage& message)
         return Error(VTEXT("No se encuentra xdg-email, el programa que abre el correo del escritorio (paquete xdg-utils)."), {},
                      why);
     }
-    if (!process->waitForFinished(kVerdictMs)) {
+    if (!waitForVerdict(*process)) {
         // Deleting a running QProcess would kill the mail client: it goes when it ends.
         QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
         return Status::success();

@@ -30,7 +30,8 @@ QStringList splitMailList(const QString& list);
 // Empty texts are left out: xdg-email refuses an empty "--subject" or "--body".
 QStringList xdgEmailArguments(const MailMessage& message);
 
-// Starts xdg-email and waits a few seconds for its verdict. A missing xdg-email, a
+// Starts xdg-email and waits a few seconds for its verdict, the windows painting
+// meanwhile. A missing xdg-email, a
 // missing attachment, a desktop without a mail client... come back as the Error the
 // user reads, with xdg-email's own words as its detail. A mail client that is still
 // running after the wait has the message: that is success, and it is left running

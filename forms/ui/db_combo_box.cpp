@@ -60,12 +60,16 @@ Status DBComboBox::commitText()
 {
     const QString typed = currentText();
     const QVariant old = m_link->value();
+    if (!old.isNull() && typed == old.toString())
+        return {};
     QVariant value;
     if (!typed.isEmpty()) {
         const int at = findText(typed, Qt::MatchFixedString);
         if (at < 0) {
             showValue();
-            return Error(VTEXT("El valor %1 no está en la lista."), {typed});
+            const Error refused(VTEXT("El valor %1 no está en la lista."), {typed});
+            Q_EMIT m_link->writeFailed(refused);
+            return refused;
         }
         value = itemText(at);
     }

@@ -5,12 +5,13 @@
 // once; leaving the control (Tab) writes the entry that was typed.
 
 #include "forms/ui/db_field_link.h"
+#include "forms/ui/pending_edit.h"
 
 #include <QComboBox>
 
 namespace velmora::forms {
 
-class DBComboBox : public QComboBox {
+class DBComboBox : public QComboBox, public PendingEdit {
     Q_OBJECT
 public:
     explicit DBComboBox(QWidget* parent = nullptr);
@@ -21,8 +22,10 @@ public:
     QStringList entries() const;
 
     // Accepts the typed text: the list entry it names (ignoring case) or empty; any
-    // other text is refused and the stored value shown again.
+    // other text is refused (reported through the link) and the stored value shown
+    // again. The stored value itself is kept even when the list lacks it.
     Status commitText();
+    Status commitPending() override { return commitText(); }
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;

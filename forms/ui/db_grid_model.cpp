@@ -149,6 +149,8 @@ bool RecordSetTableModel::setData(const QModelIndex& index, const QVariant& valu
     }
     m_writing = false;
     reset();
+    if (!s)
+        Q_EMIT writeFailed(s.error());
     return s.ok();
 }
 

@@ -41,6 +41,10 @@ public:
     // Moves the record set to `row` (what focusing a row does).
     bool focusRow(int row);
 
+Q_SIGNALS:
+    // A cell edit the record set refused; the row shows its old values again.
+    void writeFailed(const velmora::Error& error);
+
 private:
     void reset();
     QVariant valueAt(int row, int column) const;

@@ -8,12 +8,13 @@
 
 #include "forms/edit_repository.h"
 #include "forms/ui/db_field_link.h"
+#include "forms/ui/pending_edit.h"
 
 #include <QLineEdit>
 
 namespace velmora::forms {
 
-class DBNumberEdit : public QLineEdit {
+class DBNumberEdit : public QLineEdit, public PendingEdit {
     Q_OBJECT
 public:
     // `item` names a numeric repository item; anything else is qFloat.
@@ -27,6 +28,7 @@ public:
 
     // Reads the text and writes it to the field (what leaving the control does).
     Status commit();
+    Status commitPending() override { return commit(); }
 
 protected:
     void focusInEvent(QFocusEvent* event) override;

@@ -147,14 +147,7 @@ DBMemoPopup::DBMemoPopup(QWidget* parent) : QWidget(parent), m_link(new FieldDat
     box->setContentsMargins(1, 1, 1, 1);
     m_editor = new QPlainTextEdit(frame);
     box->addWidget(m_editor);
-    frame->onHide = [this] {
-        const QString text = m_editor->toPlainText();
-        if (text != m_text) {
-            m_text = text;
-            (void)m_link->write(text.isEmpty() ? QVariant() : QVariant(text));
-            m_line->setText(m_text.section(QLatin1Char('\n'), 0, 0));
-        }
-    };
+    frame->onHide = [this] { (void)writeText(); };
 
     connect(m_button, &QToolButton::clicked, this, &DBMemoPopup::showPopup);
     connect(m_link, &FieldDataLink::refresh, this, &DBMemoPopup::showValue);
@@ -186,6 +179,26 @@ void DBMemoPopup::showPopup()
 void DBMemoPopup::closePopup()
 {
     m_popup->hide();
+}
+
+Status DBMemoPopup::writeText()
+{
+    const QString text = m_editor->toPlainText();
+    if (text == m_text)
+        return {};
+    m_text = text;
+    Status s = m_link->write(text.isEmpty() ? QVariant() : QVariant(text));
+    m_line->setText(m_text.section(QLatin1Char('\n'), 0, 0));
+    return s;
+}
+
+Status DBMemoPopup::commitPending()
+{
+    if (!popupVisible())
+        return {};
+    Status s = writeText();
+    closePopup();
+    return s;
 }
 
 bool DBMemoPopup::popupVisible() const

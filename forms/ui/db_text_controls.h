@@ -4,6 +4,7 @@
 // in edit state as soon as the user changes something.
 
 #include "forms/ui/db_field_link.h"
+#include "forms/ui/pending_edit.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -51,7 +52,7 @@ private:
 // One line showing the memo's first line, and a drop-down memo as wide as the control
 // (MemoGetPropertiesForEdit: no buttons in the drop-down). Closing the drop-down writes
 // the text.
-class DBMemoPopup : public QWidget {
+class DBMemoPopup : public QWidget, public PendingEdit {
     Q_OBJECT
 public:
     explicit DBMemoPopup(QWidget* parent = nullptr);
@@ -62,10 +63,13 @@ public:
     void showPopup();
     void closePopup();
     bool popupVisible() const;
+    // An open drop-down writes its text as it closes.
+    Status commitPending() override;
     QPlainTextEdit* popupEditor() const { return m_editor; }
 
 private:
     void showValue();
+    Status writeText();
 
     FieldDataLink* m_link;
     QLineEdit* m_line;

@@ -5,6 +5,7 @@ list(APPEND VELMORA_FORMS_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/layout_customizer.h ${CMAKE_CURRENT_LIST_DIR}/layout_customizer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_config.h ${CMAKE_CURRENT_LIST_DIR}/main_config.cpp
   ${CMAKE_CURRENT_LIST_DIR}/db_field_link.h ${CMAKE_CURRENT_LIST_DIR}/db_field_link.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pending_edit.h
   ${CMAKE_CURRENT_LIST_DIR}/db_text_controls.h ${CMAKE_CURRENT_LIST_DIR}/db_text_controls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/db_number_edit.h ${CMAKE_CURRENT_LIST_DIR}/db_number_edit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/db_date_edit.h ${CMAKE_CURRENT_LIST_DIR}/db_date_edit.cpp

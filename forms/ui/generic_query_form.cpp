@@ -1,6 +1,7 @@
 #include "forms/ui/generic_query_form.h"
 
 #include "data/localization/shown_text.h"
+#include "forms/ui/main_config.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -73,7 +74,7 @@ TFormGenericQuery::TFormGenericQuery(QWidget* parent, Localize localize)
 
 QString TFormGenericQuery::tr_(const QString& text) const
 {
-    return m_localize ? m_localize(text) : text;
+    return translateCaption(m_localize, text);
 }
 
 void TFormGenericQuery::PrepareQuery(ServerModeSource* source, const QString& baseSql, const QString& extraCondition,

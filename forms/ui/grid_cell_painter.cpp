@@ -13,13 +13,10 @@ void qGridCustomDrawCell(const QAbstractItemView* view, const QModelIndex& index
     const QModelIndex current = view->currentIndex();
     if (!current.isValid() || index.row() != current.row())
         return;
-    if (view->hasFocus()) {
-        if (index.column() != current.column())
-            return;
-        option.backgroundBrush = QColor(kFocusedCellColor);
-    } else {
-        option.backgroundBrush = QColor(kUnfocusedRowColor);
-    }
+    // The rest of the focused row keeps the row colour while the grid has the focus,
+    // rather than the style's selection highlight.
+    const bool focusedCell = view->hasFocus() && index.column() == current.column();
+    option.backgroundBrush = QColor(focusedCell ? kFocusedCellColor : kUnfocusedRowColor);
     // The colours replace the style's selection highlight for these cells.
     option.state &= ~QStyle::State_Selected;
     option.state &= ~QStyle::State_HasFocus;

@@ -14,6 +14,7 @@
 
 #include "data/recordset/record_set.h"
 #include "forms/ui/db_field_link.h"
+#include "forms/ui/pending_edit.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -38,7 +39,7 @@ struct LookupEntry {
 QList<LookupEntry> lookupEntries(const recordset::RecordSet& list, const QString& keyField,
                                  const QString& listField, const QString& filter = {});
 
-class DBLookupComboBox : public QWidget {
+class DBLookupComboBox : public QWidget, public PendingEdit {
     Q_OBJECT
 public:
     explicit DBLookupComboBox(QWidget* parent = nullptr);
@@ -72,6 +73,7 @@ public:
     Status choose(int row);
     // Accepts the typed text (leaving the control, Enter, Tab).
     Status commitText();
+    Status commitPending() override { return commitText(); }
 
     // The text a key shows: the list column of its row; the key itself when no row has it.
     QString textForKey(const QVariant& key) const;

@@ -2,6 +2,8 @@
 
 #include "data/data_module.h"
 #include "data/services/configuration.h"
+#include "data/services/send_email.h"
+#include "data/localization/shown_text.h"
 #include "forms/edit_repository.h"
 #include "forms/ui/db_link_controls.h"
 #include "forms/ui/layout_control.h"
@@ -15,6 +17,8 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -42,6 +46,7 @@ std::function<QString(const QString&)>& translator()
 
 const char* const kSpanishCaption = "velmoraSpanishCaption";
 const char* const kSpanishTip = "velmoraSpanishTip";
+const char* const kSpanishHint = "velmoraSpanishHint";
 
 // The Spanish caption of a widget: the one kept from the first pass, else the current.
 QString spanishOf(QObject* o, const QString& current)
@@ -58,14 +63,7 @@ struct Applier {
     const CaptionLabels& labels;
 
     QString tr(const QString& s) const { return translate && !s.isEmpty() ? translate(s) : s; }
-    // A caption ("Nombre:") is looked up without its colon; the colon stays on screen.
-    QString trCaption(const QString& s) const
-    {
-        QString out = tr(s);
-        if (s.endsWith(QLatin1Char(':')) && !out.isEmpty() && !out.endsWith(QLatin1Char(':')))
-            out += QLatin1Char(':');
-        return out;
-    }
+    QString trCaption(const QString& s) const { return translateCaption(translate, s); }
     QString trLabelled(const QString& s) const { return labels.apply(trCaption(s)); }
 
     void apply(QObject* o) const
@@ -84,8 +82,14 @@ struct Applier {
             check->setText(trLabelled(spanishOf(o, check->text())));
         } else if (auto* label = qobject_cast<QLabel*>(o)) {
             // The caption labels of layout items are set by their item.
-            if (!qobject_cast<LayoutItem*>(label->parent()) && !label->text().startsWith(QLatin1Char('<')))
+            if (!qobject_cast<LayoutItem*>(label->parent()) && !label->text().startsWith(QLatin1Char('<'))) {
                 label->setText(trLabelled(spanishOf(o, label->text())));
+                // A label placed by hand (a window's header) is as wide as its new
+                // text; one in a layout is sized by it.
+                const QWidget* owner = label->parentWidget();
+                if (!owner || !owner->layout() || owner->layout()->indexOf(label) < 0)
+                    label->adjustSize();
+            }
         } else if (auto* box = qobject_cast<QGroupBox*>(o)) {
             if (!qobject_cast<LayoutGroup*>(box->parent()))
                 box->setTitle(tr(spanishOf(o, box->title())));
@@ -109,6 +113,12 @@ struct Applier {
                 for (int i = 0; i < tabs->count(); ++i)
                     tabs->setTabText(i, tr(spanish[i]));
             }
+        } else if (auto* edit = qobject_cast<QLineEdit*>(o); edit && !edit->placeholderText().isEmpty()) {
+            // The hint of an empty box ("Buscar...").
+            const QVariant kept = o->property(kSpanishHint);
+            const QString spanish = kept.isValid() ? kept.toString() : edit->placeholderText();
+            o->setProperty(kSpanishHint, spanish);
+            edit->setPlaceholderText(tr(spanish));
         } else if (auto* grid = qobject_cast<ServerModeGridView*>(o)) {
             // The grid translates its captions when it shows them; the labels go in
             // after the translation, as for any other caption.
@@ -155,6 +165,14 @@ QString CaptionLabels::apply(const QString& caption) const
     return s;
 }
 
+QString translateCaption(const std::function<QString(const QString&)>& translate, const QString& caption)
+{
+    QString out = translate && !caption.isEmpty() ? translate(caption) : caption;
+    if (caption.endsWith(QLatin1Char(':')) && !out.isEmpty() && !out.endsWith(QLatin1Char(':')))
+        out += QLatin1Char(':');
+    return out;
+}
+
 void setUiTranslator(std::function<QString(const QString&)> translate)
 {
     translator() = std::move(translate);
@@ -198,13 +216,25 @@ void applyMainWindowConfig(DataModuleMain& dm)
 
 void SetMainConfig(DataModuleMain& dm, QWidget* window, bool /*all: passed on, no effect*/)
 {
-    auto translate = [&dm](const QString& s) { return dm.qLocalize(s); };
+    // The shared translator outlives this call: it holds the data module weakly, and a
+    // module already gone leaves the texts as they are.
+    auto translate = [module = QPointer<DataModuleMain>(&dm)](const QString& s) {
+        return module ? module->qLocalize(s) : s;
+    };
     setUiTranslator(translate);
     Configuration& cfg = dm.QueryConfiguracion();
     if (window && window->objectName() == QLatin1String("FormMain"))
         applyMainWindowConfig(dm);
     if (cfg.isOpen())
         setMailTexts(cfg.text(QStringLiteral("EmailAsunto")), cfg.text(QStringLiteral("EmailCuerpo")));
+    // A mail link's click sends as every other mail of the program does (the configured
+    // copies included), through the settings of this data module while it lives.
+    setMailService([module = QPointer<DataModuleMain>(&dm)](const QString& to, const QString& subject,
+                                                            const QString& body) -> Status {
+        if (!module)
+            return Error(VTEXT("No se puede abrir %1."), {to});
+        return SendEmail(module->QueryConfiguracion(), to, subject, body, {});
+    });
     applyMainConfig(window, translate, CaptionLabels::fromConfiguration(cfg));
 }
 

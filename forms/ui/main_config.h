@@ -40,6 +40,8 @@ struct CaptionLabels {
 // The translation that the windows of this area use for their own shown texts.
 // SetMainConfig installs the data module's qLocalize; until then texts stay Spanish.
 void setUiTranslator(std::function<QString(const QString&)> translate);
+// A caption ("Nombre:") is looked up without its colon; the colon stays on screen.
+QString translateCaption(const std::function<QString(const QString&)>& translate, const QString& caption);
 QString uiText(const QString& spanish);
 
 void SetMainConfig(DataModuleMain& dm, QWidget* window, bool all = false);

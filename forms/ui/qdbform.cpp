@@ -8,6 +8,7 @@
 #include "forms/ui/layout_control.h"
 #include "forms/ui/list_messages.h"
 #include "forms/ui/main_config.h"
+#include "forms/ui/pending_edit.h"
 #include "forms/ui/server_mode_grid_view.h"
 #include "forms/ui/xml_memo_grid.h"
 
@@ -199,12 +200,15 @@ void TQDBForm::showEvent(QShowEvent* event)
     }
     // Once the window is on the screen: the script may ask something, and a message
     // box run inside the show step leaves the window at a default size of 100 x 30.
+    takeBaseline();
     if (parent() && dxLayoutControl->isVisibleTo(this))
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (isVisible())
-                    notifyOwner(QStringLiteral("FormShow"));
+                if (!isVisible())
+                    return;
+                notifyOwner(QStringLiteral("FormShow"));
+                takeBaseline();
             },
             Qt::QueuedConnection);
     if (isWindow() && dxLayoutControl->isVisibleTo(this))
@@ -216,16 +220,39 @@ void TQDBForm::showEvent(QShowEvent* event)
         setWindowState(windowState() | Qt::WindowMaximized);
 }
 
+bool TQDBForm::ownedByThis(const QObject* object) const
+{
+    // A list window owns its editor: each window looks after its own controls only.
+    const QObject* owner = object->parent();
+    while (owner && !qobject_cast<const TQDBForm*>(owner))
+        owner = owner->parent();
+    return owner == this;
+}
+
 void TQDBForm::watchFieldErrors()
 {
-    for (FieldDataLink* link : findChildren<FieldDataLink*>(QStringLiteral("DataBinding"))) {
-        // A list window owns its editor: each window reports its own controls only.
-        QObject* owner = link->parent();
-        while (owner && !qobject_cast<TQDBForm*>(owner))
-            owner = owner->parent();
-        if (owner == this)
+    for (FieldDataLink* link : findChildren<FieldDataLink*>(QStringLiteral("DataBinding")))
+        if (ownedByThis(link))
             connect(link, &FieldDataLink::writeFailed, this, &TQDBForm::reportFieldError, Qt::UniqueConnection);
-    }
+    // A nested grid's refusals come while its cell editor is closing: the message waits
+    // until that is done, so that the box does not close the editor a second time.
+    for (XmlMemoGrid* grid : findChildren<XmlMemoGrid*>())
+        if (ownedByThis(grid) && !grid->property("velmoraErrorsWatched").toBool()) {
+            grid->setProperty("velmoraErrorsWatched", true);
+            connect(grid, &XmlMemoGrid::errorOccurred, this, [this](const Error& error) {
+                QMetaObject::invokeMethod(
+                    this, [this, error] { showErrorMessage(m_dm, this, error); }, Qt::QueuedConnection);
+            });
+        }
+}
+
+bool TQDBForm::commitPendingEdits()
+{
+    bool ok = true;
+    for (QWidget* w : findChildren<QWidget*>())
+        if (auto* pending = dynamic_cast<PendingEdit*>(w); pending && ownedByThis(w))
+            ok = pending->commitPending().ok() && ok;
+    return ok;
 }
 
 void TQDBForm::reportFieldError(const Error& error)
@@ -277,11 +304,41 @@ void TQDBForm::notifyOwner(const QString& event)
         {event, QStringLiteral("Tabla=") + sTabla + QStringLiteral(", Clave=") + sOldKeyValue});
 }
 
+namespace {
+
+QVariantList currentValues(const recordset::RecordSet& set)
+{
+    QVariantList values;
+    for (int i = 0; i < set.fieldCount(); ++i)
+        values << set.activeValue(i);
+    return values;
+}
+
+} // namespace
+
+void TQDBForm::takeBaseline()
+{
+    m_baseline.clear();
+    for (DataSource* s : findChildren<DataSource*>()) {
+        recordset::RecordSet* set = s->dataSet();
+        if (set && set->active())
+            m_baseline.insert(set, {set->changeCount(), currentValues(*set)});
+    }
+}
+
 bool TQDBForm::isModified() const
 {
     for (DataSource* s : findChildren<DataSource*>()) {
         recordset::RecordSet* set = s->dataSet();
-        if (set && set->active() && (set->changeCount() > 0 || set->modified()))
+        if (!set || !set->active())
+            continue;
+        const auto base = m_baseline.constFind(set);
+        if (base == m_baseline.constEnd()) {
+            if (set->changeCount() > 0 || set->modified())
+                return true;
+            continue;
+        }
+        if (set->changeCount() != base->changes || (set->modified() && currentValues(*set) != base->values))
             return true;
     }
     return false;
@@ -289,6 +346,11 @@ bool TQDBForm::isModified() const
 
 void TQDBForm::done(int r)
 {
+    // Typed text still in a control belongs to the record: Aceptar keeps it, Esc asks
+    // about it. A refused text keeps the window open on Aceptar, so that the user sees
+    // what was not stored.
+    if (!commitPendingEdits() && r == QDialog::Accepted)
+        return;
     if (r != QDialog::Accepted && isModified()) {
         const auto answer = showMessage(m_dm, this, MessageKind::Confirmation, VTEXT("¿Desea guardar los cambios?"), {},
                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -300,6 +362,7 @@ void TQDBForm::done(int r)
     if (r == QDialog::Accepted && parent())
         notifyOwner(QStringLiteral("FormCloseQuery"));
     runClosingSteps(r);
+    m_baseline.clear();
     QDialog::done(r);
 }
 

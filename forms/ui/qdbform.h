@@ -9,8 +9,10 @@
 #include "forms/data_source.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
+#include <QVariantList>
 
 class QAction;
 class QPushButton;
@@ -80,8 +82,13 @@ public:
     // buttons other than Aceptar and Cancelar are switched off; enabling restores.
     static void qSetEnable(QWidget* editor, QStringList& names, bool enable);
 
-    // Any data source of the window shows a record set with pending changes.
+    // Any data source of the window shows a record set changed since the window was
+    // shown: the list's own preparation (a new record's key, a copy, the script's
+    // defaults at FormShow) is not a change of the user's.
     bool isModified() const;
+    // Typed text that controls of this window still hold is written to its fields
+    // (what leaving them does). False when a field refused it; the control said why.
+    bool commitPendingEdits();
 
     // The screen is narrower than the window: open maximized (tests may override the
     // available width).
@@ -101,14 +108,24 @@ protected:
 
 private:
     void reportFieldError(const velmora::Error& error);
+    // What isModified compares with: each shown record set's change count and current
+    // values when the window had been shown and prepared.
+    void takeBaseline();
+    bool ownedByThis(const QObject* object) const;
     void customizeLayout();
     void restoreLayoutFile();
     // An editor is sized to its content and to its title, so that nothing shows cut.
     void fitToContent();
 
+    struct Baseline {
+        int changes = 0;
+        QVariantList values;
+    };
+
     DataModuleMain& m_dm;
     int m_mode = 0;
     bool m_fitted = false;
+    QHash<const QObject*, Baseline> m_baseline;
 };
 
 } // namespace velmora::forms

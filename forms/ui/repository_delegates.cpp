@@ -1,5 +1,7 @@
 #include "forms/ui/repository_delegates.h"
 
+#include "data/localization/shown_text.h"
+
 #include "forms/ui/db_date_edit.h"
 #include "forms/ui/lookup_combo_box.h"
 
@@ -16,6 +18,11 @@ namespace {
 const RepositoryItem* itemNamed(const QString& name)
 {
     return EditRepository::shared().item(name);
+}
+
+Error notInList(const QString& typed)
+{
+    return Error(VTEXT("El valor %1 no está en la lista."), {typed});
 }
 
 } // namespace
@@ -95,8 +102,10 @@ void RepositoryDelegate::setModelData(QWidget* editor, QAbstractItemModel* model
     const RepositoryItem* it = itemNamed(m_item);
     if (it && it->numeric()) {
         Result<QVariant> v = parseNumber(it->number, static_cast<QLineEdit*>(editor)->text());
-        if (v)  // a text that is no number leaves the cell as it was
+        if (v)
             model->setData(index, *v, Qt::EditRole);
+        else  // the cell keeps its value, and the user learns why
+            refuse(v.error());
         return;
     }
     if (auto* date = qobject_cast<QDateEdit*>(editor)) {
@@ -152,6 +161,8 @@ void ComboDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, con
     const int at = combo->findText(typed, Qt::MatchFixedString);
     if (at >= 0)
         model->setData(index, combo->itemText(at), Qt::EditRole);
+    else
+        refuse(notInList(typed));
 }
 
 // ---- LookupDelegate
@@ -212,6 +223,8 @@ void LookupDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
         at = combo->findData(typed);
     if (at >= 0)
         model->setData(index, combo->itemData(at), Qt::EditRole);
+    else
+        refuse(notInList(typed));
 }
 
 QAbstractItemDelegate* repositoryDelegateFor(const GridColumn& column, QObject* parent)

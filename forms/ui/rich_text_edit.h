@@ -14,6 +14,7 @@
 // edit that changed; leaving the edit hides it.
 
 #include "data/result.h"
+#include "forms/ui/pending_edit.h"
 
 #include <QFrame>
 #include <QPoint>
@@ -32,7 +33,7 @@ namespace velmora::forms {
 
 class DataSource;
 
-class DBRichEdit : public QTextEdit {
+class DBRichEdit : public QTextEdit, public PendingEdit {
     Q_OBJECT
 public:
     explicit DBRichEdit(QWidget* parent = nullptr);
@@ -65,6 +66,7 @@ public:
     void loadFromField();
     // Writes the content to the field when it was edited since it was loaded.
     Status postToField();
+    Status commitPending() override { return postToField(); }
 
     // Where the mouse last was, in the coordinates of this edit's window: the
     // toolbar is placed from it.

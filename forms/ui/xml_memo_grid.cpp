@@ -108,6 +108,7 @@ XmlMemoGrid::XmlMemoGrid(QWidget* window, Database& db, const QString& table, co
     m_model->setObjectName(names::view(table, field));
     m_model->setDataSet(m_set);
     m_grid->setModel(m_model);
+    connect(m_model, &RecordSetTableModel::writeFailed, this, &XmlMemoGrid::errorOccurred);
     auto* level = new QObject(m_grid);
     level->setObjectName(names::level(table, field));
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -175,6 +176,8 @@ void XmlMemoGrid::applyColumns()
         }
         if (delegate) {
             delegate->setObjectName(names::control(m_table, m_field) + f->fieldName());
+            if (auto* cell = qobject_cast<GridCellDelegate*>(delegate))
+                connect(cell, &GridCellDelegate::valueRefused, this, &XmlMemoGrid::errorOccurred);
             m_grid->setItemDelegateForColumn(c, delegate);
         }
     }

@@ -17,6 +17,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QCalendarWidget>
+#include <QEvent>
 #include <QSqlRecord>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -28,6 +30,25 @@ namespace {
 // A date editor that can also be empty: its lowest date stands for "no date".
 const QDate kNoDate(1752, 9, 14);
 
+// An empty date opens its calendar on the current month rather than on the date that
+// stands for "no date".
+class EmptyDateCalendarPage : public QObject {
+public:
+    explicit EmptyDateCalendarPage(QDateEdit* edit) : QObject(edit), m_edit(edit) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && m_edit->date() == kNoDate)
+            if (auto* calendar = qobject_cast<QCalendarWidget*>(watched)) {
+                const QDate today = QDate::currentDate();
+                calendar->setCurrentPage(today.year(), today.month());
+            }
+        return false;
+    }
+
+private:
+    QDateEdit* m_edit;
+};
+
 QDateEdit* makeDateEditor()
 {
     auto* e = new QDateEdit;
@@ -36,6 +57,7 @@ QDateEdit* makeDateEditor()
     e->setMinimumDate(kNoDate);
     e->setSpecialValueText(QStringLiteral(" "));
     e->setDate(kNoDate);
+    e->calendarWidget()->installEventFilter(new EmptyDateCalendarPage(e));
     return e;
 }
 

@@ -195,6 +195,16 @@ TEST_F(RibbonFile, EditedLayoutSurvivesSaveAndLoad)
     EXPECT_EQ(groupItems(without.layout(), "BarArchivosVenta"), groupItems(l, "BarArchivosVenta"));
 }
 
+TEST_F(RibbonFile, GroupsOfAFileWithoutTheTabOrderAreStillRestored)
+{
+    ASSERT_TRUE(table.addUserCommand({QStringLiteral("MiComando"), QStringLiteral("Mi comando")}));
+    const RibbonLayout l = RibbonLayoutFile::fromText(
+        QStringLiteral("[Group BarArchivosVenta]\nItems=ActionListClientes:L,MiComando:S\n"), defaults(), table);
+    EXPECT_EQ(groupItems(l, "BarArchivosVenta"), sl({"ActionListClientes", "MiComando"}));
+    EXPECT_EQ(l.tabs.size(), defaults().tabs.size());
+    EXPECT_EQ(l.quickAccess, defaults().quickAccess);
+}
+
 TEST_F(RibbonFile, ReadOnlyFileIsNeverWritten)
 {
     RibbonLayout custom = defaults();

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -85,6 +87,17 @@ TEST(Cli, ACompanyFromInitToBackup)
     for (const char* f : {"cfg.ini", "DB.mdb", "idioma.mdb", "last.mdb"})
         EXPECT_TRUE(QDir(dir).exists(QString::fromLatin1(f))) << f;
     EXPECT_NE(cli({QStringLiteral("init"), dir}).code, 0); // never over an existing company
+    // The copies made at init hold the demo company, not the empty one it started as.
+    const QString dayCopy = QStringLiteral("Copias/") + QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral(".mdb");
+    for (const QString& copy : {QStringLiteral("last.mdb"), dayCopy}) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), copy);
+        db.setDatabaseName(QDir(dir).filePath(copy));
+        ASSERT_TRUE(db.open()) << copy.toStdString();
+        QSqlQuery q(QStringLiteral("SELECT COUNT(*) FROM CLIENTES"), db);
+        EXPECT_TRUE(q.next() && q.value(0).toInt() > 0) << copy.toStdString();
+    }
+    for (const QString& copy : {QStringLiteral("last.mdb"), dayCopy})
+        QSqlDatabase::removeDatabase(copy);
 
     const QString rows = line({QStringLiteral("sql"), dir,
                                QStringLiteral("SELECT ID_PAISES, Nombre FROM PAISES WHERE ID_PAISES IN ('ES', 'FR') ORDER BY ID_PAISES")});

@@ -68,7 +68,8 @@ TFormActualizarIVA::TFormActualizarIVA(DataModuleMain& dm, QWidget* parent) : QD
         grid->addWidget(EditNuevoIVA[i], i + 1, 3);
     }
 
-    ButtonActualizar = addToolButtons(this, layout, VTEXT("Actualizar"));
+    // Its own row: the browser's "Actualizar" reloads a page ("Refresh"), this one writes.
+    ButtonActualizar = addToolButtons(this, layout, VTEXT("Actualizar (IVA de productos)"));
     ButtonCancelar = findChild<QPushButton*>(QStringLiteral("ButtonCancelar"));
     connect(ButtonActualizar, &QPushButton::clicked, this, &TFormActualizarIVA::Actualizar);
 

@@ -51,25 +51,11 @@ void TFormProductos::hideEvent(QHideEvent* event)
     MasterEditor::hideEvent(event);
 }
 
-void TFormProductos::done(int result)
-{
-    // A refused value is reported by its control (writeFailed, valueError); Aceptar
-    // then keeps the editor open, so that the user sees what was not stored.
-    bool refused = false;
-    for (DBNumberEdit* edit : {EditPrecio, EditIVA, EditDescuento, EditTOTAL})
-        refused = !edit->commit().ok() || refused;
-    refused = !PanelDescripcion->richEdit()->postToField().ok() || refused;
-    if (refused && result == QDialog::Accepted)
-        return;
-    MasterEditor::done(result);
-}
-
 DBNumberEdit* TFormProductos::addPrice(LayoutGroup* group, const QString& field, const QString& caption,
                                        const QString& item)
 {
+    // A refused value is reported by the window, as for every data control.
     auto* edit = static_cast<DBNumberEdit*>(addNumber(group, field, caption, item));
-    connect(edit->dataLink(), &FieldDataLink::writeFailed, this,
-            [this](const Error& error) { showErrorMessage(dataModule(), this, error); });
     // The other price follows each keystroke; a text that is not (yet) a number
     // leaves it as it was, and the edit reports it when it is left.
     connect(edit, &QLineEdit::textEdited, this, [this, edit, field](const QString& text) {

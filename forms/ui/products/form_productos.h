@@ -28,9 +28,6 @@ protected:
     // loads or copies the record before showing the editor.
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    // What is being typed reaches the record before the close query looks at it, so
-    // that Aceptar by keyboard keeps it and Esc asks about it.
-    void done(int result) override;
 
 private:
     DBNumberEdit* addPrice(LayoutGroup* group, const QString& field, const QString& caption, const QString& item);

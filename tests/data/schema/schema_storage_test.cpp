@@ -192,6 +192,35 @@ TEST_F(SchemaStorage, StepsApplyOneByOneAndGiveEveryTableAndColumn)
     }
 }
 
+TEST_F(SchemaStorage, DocumentsHoldTheWholeNifOfTheirParty)
+{
+    // A party's NIF is copied into each of its documents: the document must take every
+    // NIF the party may hold, also in a company made before the columns were widened.
+    upgradeStepByStep();
+    const sql::SchemaInfo& schema = db().schema();
+    auto sizeOf = [&](const char* table) {
+        for (const sql::ColumnInfo& c : schema.columns(QString::fromLatin1(table)))
+            if (c.name == QStringLiteral("NIF"))
+                return c.size;
+        return -1;
+    };
+    const int partySize = sizeOf("CLIENTES");
+    ASSERT_EQ(partySize, sizeOf("PROVEEDORES"));
+    for (const char* t : {"INGRESOS", "GASTOS", "PRESUPUESTOS", "INGRESOS_PROGRAMADOS"})
+        EXPECT_EQ(sizeOf(t), partySize) << t;
+    const QString nif = QString(partySize, QLatin1Char('9'));
+    ASSERT_TRUE(db().execute(QStringLiteral("INSERT INTO INGRESOS (ID_INGRESOS, NIF) VALUES ('26FA00001', :NIF)"),
+                             {{QStringLiteral("NIF"), nif}})
+                    .ok());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NIF FROM INGRESOS WHERE ID_INGRESOS = '26FA00001'")).toString(), nif);
+    // SQLite only lengthens a text column in place; anything else is refused.
+    if (db().backend() == sql::Backend::SQLite) {
+        EXPECT_FALSE(db().execute(QStringLiteral("ALTER TABLE [INGRESOS] ALTER COLUMN [NIF] VARCHAR(5)")).ok());
+        EXPECT_FALSE(db().execute(QStringLiteral("ALTER TABLE [INGRESOS] ALTER COLUMN [NIF] INTEGER")).ok());
+        EXPECT_EQ(sizeOf("INGRESOS"), partySize);
+    }
+}
+
 TEST_F(SchemaStorage, SeedDataOfANewCompany)
 {
     upgradeStepByStep();

@@ -4,6 +4,11 @@
 #include "data/services/desktop_mail_client.h"
 #include "tests/support/fake_program.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -86,6 +91,36 @@ TEST(DesktopMailClient, TheMailClientsVerdictReachesTheCaller)
     const Status missing = openInDesktopMailClient(m);
     ASSERT_FALSE(missing.ok());
     EXPECT_TRUE(missing.error().text.startsWith(QStringLiteral("No se encuentra xdg-email"))) << missing.error().text.toStdString();
+}
+
+TEST(DesktopMailClient, WaitingForTheVerdictKeepsTheEventLoopRunning)
+{
+    // A mail client that takes its time before refusing: meanwhile the program's timers
+    // (and windows) go on, and the refusal still reaches the caller.
+    int argc = 1;
+    char name[] = "desktop_mail_test";
+    char* argv[] = {name};
+    QCoreApplication app(argc, argv);
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    QFile script(bin.filePath(QStringLiteral("xdg-email")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nsleep 1\nexit 3\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + oldPath);
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+    tick.start(50);
+    MailMessage m;
+    m.to = QStringLiteral("ana@example.com");
+    const Status s = openInDesktopMailClient(m);
+    qputenv("PATH", oldPath);
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error().text, QStringLiteral("No hay ningún programa de correo configurado en el escritorio."));
+    EXPECT_GE(ticks, 5);
 }
 
 } // namespace

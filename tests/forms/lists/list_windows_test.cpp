@@ -5,6 +5,10 @@
 #include "forms/ui/master/master_lists_windows.h"
 #include "forms/ui/list_messages.h"
 #include "forms/ui/server_mode_grid_view.h"
+#include "forms/ui/db_number_edit.h"
+#include "forms/ui/db_link_controls.h"
+#include "data/services/send_email.h"
+#include "forms/ui/generic_query_form.h"
 #include "forms/ui/db_text_controls.h"
 #include "forms/ui/lookup_combo_box.h"
 #include "forms/ui/register_forms.h"
@@ -225,6 +229,88 @@ TEST_F(ListWindows, DeleteConfirmationShowsEveryControlDisabledAndCancelRestores
         EXPECT_EQ(company.count(u"SELECT COUNT(*) FROM CLIENTES"_s), result == QDialog::Accepted ? 0 : 1)
             << messages.join(QLatin1Char('|')).toStdString();
     }
+}
+
+TEST_F(ListWindows, ClosingAnEditorAsksOnlyAboutWhatTheUserTyped)
+{
+    company.exec(u"INSERT INTO CLIENTES (ID_CLIENTES, Nombre, Descuento) VALUES ('001', 'Uno', 0)"_s);
+    auto list = open<TQDBFormListClientes>();
+    auto discountEdit = [](TQDBForm& editor) -> DBNumberEdit* {
+        for (DBNumberEdit* e : editor.findChildren<DBNumberEdit*>())
+            if (bindingOf(e)->fieldName() == u"Descuento"_s)
+                return e;
+        return nullptr;
+    };
+    // Esc while the discount is still being typed: the question comes, and Yes keeps it.
+    TQDBFormList::setEditorRunner([&](TQDBForm& editor) {
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&editor));
+        DBNumberEdit* discount = discountEdit(editor);
+        EXPECT_NE(discount, nullptr);
+        if (discount) {
+            discount->setFocus();
+            discount->selectAll();
+            QTest::keyClicks(discount, u"12,5"_s);
+        }
+        editor.reject();
+        return editor.result();
+    });
+    answer = QMessageBox::Yes;
+    list->Modificar();
+    EXPECT_EQ(messages, QStringList{u"¿Desea guardar los cambios?"_s});
+    EXPECT_EQ(company.count(u"SELECT COUNT(*) FROM CLIENTES WHERE Descuento = 12.5"_s), 1);
+
+    // A new record closed untouched: the list's own key is no change of the user's.
+    messages.clear();
+    TQDBFormList::setEditorRunner([&](TQDBForm& editor) {
+        editor.show();
+        QApplication::processEvents();
+        editor.reject();
+        return editor.result();
+    });
+    list->Crear();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(company.count(u"SELECT COUNT(*) FROM CLIENTES"_s), 1);
+}
+
+TEST_F(ListWindows, SearchTextsFollowTheLanguageAndKeepTheirColons)
+{
+    ASSERT_OK(company.dm.SetLocalize(u"English"_s));
+    auto list = open<TQDBFormListClientes>();
+    EXPECT_EQ(list->cxTextEditSearch->placeholderText().toStdString(), "Search...");
+    // The header shows its translated caption whole.
+    EXPECT_EQ(list->LabelInfo->text().toStdString(), "Customers");
+    EXPECT_GE(list->LabelInfo->width(), list->LabelInfo->sizeHint().width());
+    TFormGenericQuery search(list.get(), [this](const QString& t) { return company.dm.qLocalize(t); });
+    QStringList labels;
+    for (QLabel* label : search.findChildren<QLabel*>())
+        labels << label->text();
+    EXPECT_TRUE(labels.contains(u"Search in:"_s)) << labels.join(u"|"_s).toStdString();
+    EXPECT_TRUE(labels.contains(u"Enter the search terms:"_s)) << labels.join(u"|"_s).toStdString();
+    ASSERT_OK(company.dm.SetLocalize(u"Español"_s));
+}
+
+TEST_F(ListWindows, MailLinkSendsThroughTheProgramsMailWithTheConfiguredCopies)
+{
+    company.exec(u"UPDATE configuracion SET SMTPEmailCC = 'copia@example.com', SMTPEmailBCC = 'oculta@example.com', "_s
+                 u"EmailAsunto = 'Hola'"_s);
+    ASSERT_OK(company.dm.QueryConfiguracion().open(company.db()));
+    auto list = open<TQDBFormListClientes>();
+    QList<MailMessage> sent;
+    setMailSender([&](const MailMessage& m) {
+        sent << m;
+        return Status::success();
+    });
+    const Status s = activateLink(u"ana@example.com"_s, true);
+    setMailSender({});
+    setMailService({});
+    ASSERT_OK(s);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].to.toStdString(), "ana@example.com");
+    EXPECT_EQ(sent[0].cc.toStdString(), "copia@example.com");
+    EXPECT_EQ(sent[0].bcc.toStdString(), "oculta@example.com");
+    EXPECT_EQ(sent[0].subject.toStdString(), "Hola");
 }
 
 TEST_F(ListWindows, DisabledRibbonActionLeavesOnlyBrowsingCommands)
@@ -645,6 +731,8 @@ TEST_F(ListWindows, FocusedRowColoursReachMoneyAndPercentColumns)
     for (const char* field : {"Precio", "IVA"}) {
         grid->setCurrentIndex(at(field));
         EXPECT_EQ(cellColour(grid, at(field)), QColor(kFocusedCellColor)) << field;
+        // The rest of the row keeps the row colour, not the style's highlight.
+        EXPECT_EQ(cellColour(grid, at("Nombre")), QColor(kUnfocusedRowColor)) << field;
     }
 }
 
@@ -700,6 +788,54 @@ TEST_F(ListWindows, NestedGridKeepsItsArrangementInLayoutIniAndPaintsTheFocusedR
     EXPECT_EQ(width, 177);
     EXPECT_EQ(firstField, 1);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(ListWindows, TextThatIsNoNumberIsRefusedAloudInFieldsAndNestedCells)
+{
+    company.exec(u"ALTER TABLE CLIENTES ADD Piezas MEMO"_s);
+    company.exec(u"INSERT INTO CAMPOS (Tabla, Campo, Tipo, Etiqueta, Valores) VALUES ('CLIENTES', 'Piezas', 'Memo', "_s
+                 u"'Piezas', :V)"_s,
+                 {{u"V"_s, QString::fromUtf8(kPiezas)}});
+    company.exec(u"INSERT INTO CLIENTES (ID_CLIENTES, Nombre, Descuento, Piezas) VALUES ('001', 'Uno', 5, :V)"_s,
+                 {{u"V"_s, QString::fromUtf8(kPiezas)}});
+    auto list = openRegistered("TQDBFormListClientes");
+    ASSERT_TRUE(list);
+    QString cellAfter;
+    TQDBFormList::setEditorRunner([&](TQDBForm& editor) {
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&editor));
+        for (DBNumberEdit* e : editor.findChildren<DBNumberEdit*>())
+            if (bindingOf(e)->fieldName() == u"Descuento"_s) {
+                e->setFocus();
+                e->selectAll();
+                QTest::keyClicks(e, u"abc"_s);
+                QTest::keyClick(e, Qt::Key_Tab);
+            }
+        auto* nested = editor.findChild<XmlMemoGrid*>();
+        EXPECT_NE(nested, nullptr);
+        if (nested) {
+            QTableView* view = nested->grid();
+            const QModelIndex cantidad = view->model()->index(0, 1);
+            view->setFocus();
+            view->setCurrentIndex(cantidad);  // the grid edits the cell it moves to
+            QApplication::processEvents();
+            auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            if (cell) {
+                cell->selectAll();
+                QTest::keyClicks(cell, u"mucho"_s);
+                QTest::keyClick(cell, Qt::Key_Return);
+            }
+            QTest::qWaitFor([&] { return messages.size() == 2; }, 2000);
+            cellAfter = cantidad.data().toString();
+        }
+        editor.hide();
+        return int(QDialog::Rejected);
+    });
+    list->Modificar();
+    EXPECT_EQ(messages.join(u"|"_s).toStdString(), "abc no es un número válido.|mucho no es un número válido.");
+    EXPECT_EQ(cellAfter.toStdString(), "4");
+    EXPECT_EQ(company.count(u"SELECT COUNT(*) FROM CLIENTES WHERE Descuento = 5"_s), 1);
 }
 
 TEST_F(ListWindows, EditorsShowEveryCaptionWholeWithTheirFieldsInOneColumn)

@@ -294,6 +294,17 @@ TEST_F(ProductWindows, PlainDescriptionsHideTheToolbarsAndStorePlainText)
     EXPECT_EQ(stored(QStringLiteral("Descripcion")).toString(), QStringLiteral("sin formato"));
 }
 
+TEST_F(ProductWindows, VatToolButtonIsTranslatedApartFromTheBrowsersRefresh)
+{
+    for (const auto& [language, caption] : {std::pair{"Español", "Actualizar"}, std::pair{"English", "Update"}}) {
+        ASSERT_OK(company.dm.SetLocalize(QString::fromUtf8(language)));
+        TFormActualizarIVA tool(company.dm);
+        EXPECT_EQ(tool.ButtonActualizar->text().toStdString(), caption) << language;
+    }
+    EXPECT_EQ(company.dm.qLocalize(QStringLiteral("Actualizar")), QStringLiteral("Refresh"));
+    ASSERT_OK(company.dm.SetLocalize(QStringLiteral("Español")));
+}
+
 TEST_F(ProductWindows, VatToolRefusesANonNumberAndChangesNothingWithoutYes)
 {
     company.exec(QStringLiteral("INSERT INTO PRODUCTOS (ID_PRODUCTOS, Nombre, Precio, IVA, TOTAL) "

@@ -9,12 +9,15 @@
 #include "reports/ui/parameter_form.h"
 #include "tests/support/result_assert.h"
 
+#include <QCalendarWidget>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -134,6 +137,30 @@ TEST_F(ParameterWindow, RowsEditorsAndLabelsOfEveryKind)
     EXPECT_EQ(field("DesdeLABEL"), QStringLiteral("02/01/2026"));
     EXPECT_EQ(field("Nota"), QStringLiteral("escrito"));
     EXPECT_EQ(field("NotaLABEL"), QStringLiteral("escrito"));
+}
+
+TEST_F(ParameterWindow, EmptyDateOpensItsCalendarOnTheCurrentMonth)
+{
+    define(QStringLiteral("Prueba"), "Tipo=Fecha,Nombre=Desde,Etiqueta=Desde\nTipo=Fecha,Nombre=Hasta,Etiqueta=Hasta,Valor=31/12/2026\n");
+    ASSERT_OK(form.build(QStringLiteral("Prueba")));
+    form.show();
+    const QDate today = QDate::currentDate();
+    for (const auto& [name, year, month] : {std::tuple{"FieldDesde", today.year(), today.month()},
+                                            std::tuple{"FieldHasta", 2026, 12}}) {
+        auto* edit = qobject_cast<QDateEdit*>(form.editor(QString::fromLatin1(name)));
+        ASSERT_NE(edit, nullptr);
+        // A click on the arrow drops the calendar down.
+        const QPointF arrow(edit->width() - 4, edit->height() / 2);
+        QMouseEvent press(QEvent::MouseButtonPress, arrow, edit->mapToGlobal(arrow), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(edit, &press);
+        QCalendarWidget* calendar = edit->calendarWidget();
+        EXPECT_TRUE(calendar->isVisible()) << name;
+        EXPECT_EQ(calendar->yearShown(), year) << name;
+        EXPECT_EQ(calendar->monthShown(), month) << name;
+        calendar->window()->hide();
+    }
+    EXPECT_EQ(qobject_cast<QDateEdit*>(form.editor(QStringLiteral("FieldDesde")))->date(), QDate(1752, 9, 14));
 }
 
 TEST_F(ParameterWindow, ShippedCustomerListRunsThroughQPreview)
