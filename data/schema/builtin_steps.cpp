@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSet>
 #include <QSqlQuery>
 #include <QUuid>
 
@@ -275,6 +276,80 @@ Status writeIdiomaFile(const QString& path)
         }
         return {};
     });
+}
+
+Status addMissingIdiomaRows(const QString& path)
+{
+    auto rows = builtinIdiomaRows();
+    if (!rows)
+        return rows.error();
+    const QString connection = QStringLiteral("velmora-idioma-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    Status result;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        if (!db.open()) {
+            result = sqliteError(path, db.lastError().text());
+        } else {
+            result = [&]() -> Status {
+                // Only the language columns the file has: an older file may lack a newer
+                // language, and a user's own columns are left alone.
+                QSqlQuery info(db);
+                if (!info.exec(QStringLiteral("PRAGMA table_info(Idioma)")))
+                    return sqliteError(path, info.lastError().text());
+                QSet<QString> fileColumns;
+                while (info.next())
+                    fileColumns.insert(info.value(1).toString());
+                if (!fileColumns.contains(QStringLiteral("Native")))
+                    return sqliteError(path, QStringLiteral("no table Idioma (Native)"));
+                const QStringList languages = idiomaLanguageColumns();
+                QList<int> usedLanguages;
+                QStringList quoted{QStringLiteral("\"Native\"")};
+                QStringList placeholders{QStringLiteral("?")};
+                for (int i = 0; i < languages.size(); ++i) {
+                    if (!fileColumns.contains(languages[i]))
+                        continue;
+                    usedLanguages << i;
+                    quoted << QLatin1Char('"') + languages[i] + QLatin1Char('"');
+                    placeholders << QStringLiteral("?");
+                }
+                // The lookup ignores letter case, so a row is present whatever its case.
+                QSet<QString> present;
+                QSqlQuery existing(db);
+                if (!existing.exec(QStringLiteral("SELECT Native FROM Idioma")))
+                    return sqliteError(path, existing.lastError().text());
+                while (existing.next())
+                    present.insert(existing.value(0).toString().toCaseFolded());
+                QList<const IdiomaRow*> missing;
+                for (const IdiomaRow& row : *rows)
+                    if (!present.contains(row.native.toCaseFolded())) {
+                        missing << &row;
+                        present.insert(row.native.toCaseFolded());
+                    }
+                if (missing.isEmpty())
+                    return {};
+                if (Status s = run(db, path, QStringLiteral("BEGIN")); !s)
+                    return s;
+                QSqlQuery insert(db);
+                insert.prepare(QStringLiteral("INSERT INTO Idioma (%1) VALUES (%2)")
+                                   .arg(quoted.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))));
+                for (const IdiomaRow* row : missing) {
+                    insert.addBindValue(row->native);
+                    for (int i : usedLanguages)
+                        insert.addBindValue(row->texts.value(i));
+                    if (!insert.exec()) {
+                        const Status failed = sqliteError(path, insert.lastError().text());
+                        run(db, path, QStringLiteral("ROLLBACK"));
+                        return failed;
+                    }
+                }
+                return run(db, path, QStringLiteral("COMMIT"));
+            }();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return result;
 }
 
 } // namespace velmora

@@ -50,4 +50,9 @@ Result<QList<IdiomaRow>> builtinIdiomaRows();
 // the shipped rows; written atomically like Version.mdb.
 Status writeIdiomaFile(const QString& path);
 
+// Adds to an existing idioma.mdb the shipped rows it lacks (by `Native`, ignoring case),
+// so texts of a newer program reach a company made by an older one. Rows already there
+// are kept as they are: a user may have changed their translations.
+Status addMissingIdiomaRows(const QString& path);
+
 } // namespace velmora

@@ -57,7 +57,7 @@ Status ensureIdiomaFile(const QString& dataFolder)
 {
     const QString target = QDir(dataFolder).filePath(QStringLiteral("idioma.mdb"));
     if (QFileInfo::exists(target))
-        return Status::success();
+        return addMissingIdiomaRows(target);
     const QString shipped = resourcePath(QStringLiteral("idioma.mdb"));
     if (!shipped.isEmpty())
         return copySqliteFile(shipped, target);

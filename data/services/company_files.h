@@ -18,7 +18,8 @@ Status writeDefaultCfgIni(const QString& folder);
 // An empty SQLite database at `path` when there is no file there.
 Status ensureDatabaseFile(const QString& path);
 
-// idioma.mdb in the data folder when missing: the copy the program ships.
+// idioma.mdb in the data folder: the copy the program ships when missing, else the
+// existing file with the shipped rows it lacks added.
 Status ensureIdiomaFile(const QString& dataFolder);
 
 } // namespace velmora

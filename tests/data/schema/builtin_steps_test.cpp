@@ -146,3 +146,45 @@ TEST(IdiomaFile, ShippedTableIsCompleteAndWrittenForCaseInsensitiveLookup)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("idioma-test"));
 }
+
+// A company made by an older program has an idioma.mdb without the newer texts; opening it
+// with this program adds them and keeps what the user translated.
+TEST(BuiltinSteps, AnOlderIdiomaFileGetsTheMissingRowsAndKeepsTheUsersOwn)
+{
+    auto rows = builtinIdiomaRows();
+    ASSERT_TRUE(rows.ok());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("idioma.mdb"));
+    const QString connection = QStringLiteral("idioma-old");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        // Older files lack the Japanese column; the user's own row and edited row stay.
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE Idioma (Native LONGTEXT, \"Español\" LONGTEXT, English LONGTEXT, "
+                                          "\"Català\" LONGTEXT, Deutsch LONGTEXT, \"Français\" LONGTEXT, Chinese LONGTEXT)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Idioma (Native, English) VALUES ('aceptar', 'Fine'), ('Mi campo', 'My field')")));
+    }
+    QSqlDatabase::removeDatabase(connection);
+
+    ASSERT_TRUE(addMissingIdiomaRows(path).ok());
+    ASSERT_TRUE(addMissingIdiomaRows(path).ok()) << "a second start adds nothing twice";
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT English FROM Idioma WHERE Native = 'ACEPTAR' COLLATE NOCASE")));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("Fine"));
+        EXPECT_FALSE(q.next()) << "the shipped ACEPTAR row is not added beside the user's";
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM Idioma")));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), rows->size() + 1);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT Deutsch FROM Idioma WHERE Native = 'Cancelar'")));
+        ASSERT_TRUE(q.next());
+        EXPECT_FALSE(q.value(0).toString().isEmpty());
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
