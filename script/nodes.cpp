@@ -265,7 +265,41 @@ void IndexedMemberExpr::assign(Frame& f, const Value& val)
 
 // ---- IndexExpr ----
 
+const Value* IndexExpr::element(Frame& f)
+{
+    const int64_t n = index[0]->evalInt(f);
+    const Value& v = base->ref(f)->deref();
+    if (v.t != VT::Array)
+        return nullptr;
+    const ArrayObj* a = v.as<ArrayObj>();
+    const int64_t i = n - (a ? a->low : 0);
+    if (!a || i < 0 || i >= int64_t(a->items.size()))
+        raise(QStringLiteral("ERangeError"), QStringLiteral("Range check error"));
+    return &a->items[size_t(i)];
+}
+
+int64_t IndexExpr::evalInt(Frame& f)
+{
+    if (const Value* e = inPlace ? element(f) : nullptr)
+        return intOf(*e, f);
+    return intOf(boxed(f), f);
+}
+
+double IndexExpr::evalReal(Frame& f)
+{
+    if (const Value* e = inPlace ? element(f) : nullptr)
+        return realOf(*e, f);
+    return realOf(boxed(f), f);
+}
+
 Value IndexExpr::eval(Frame& f)
+{
+    if (const Value* e = inPlace ? element(f) : nullptr)
+        return *e;
+    return boxed(f);
+}
+
+Value IndexExpr::boxed(Frame& f)
 {
     const Value b = base->eval(f);
     const Value& v = b.deref();
@@ -296,6 +330,10 @@ Value* IndexExpr::ref(Frame& f)
 
 void IndexExpr::assign(Frame& f, const Value& val)
 {
+    if (const Value* e = inPlace ? element(f) : nullptr) {
+        *const_cast<Value*>(e) = val;
+        return;
+    }
     Value* cell = base->ref(f);
     if (cell) {
         Value& v = cell->deref();
