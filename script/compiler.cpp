@@ -752,18 +752,10 @@ StmtN Compiler::compileAssign(const AstStmt& s)
     ExprN value = convertTo(compileExpr(rhs), target->type);
     if (simpleVar && target->type) {
         const Unboxed k = unboxedKind(value.get());
-        if (target->type->kind == TK::Int && k == Unboxed::Int) {
-            auto n = std::make_unique<AssignIntStmt>();
-            n->target = std::move(target);
-            n->value = std::move(value);
-            return n;
-        }
-        if (target->type->kind == TK::Double && k == Unboxed::Real) {
-            auto n = std::make_unique<AssignRealStmt>();
-            n->target = std::move(target);
-            n->value = std::move(value);
-            return n;
-        }
+        if (target->type->kind == TK::Int && k == Unboxed::Int)
+            return std::make_unique<AssignIntStmt>(std::move(target), std::move(value));
+        if (target->type->kind == TK::Double && k == Unboxed::Real)
+            return std::make_unique<AssignRealStmt>(std::move(target), std::move(value));
     }
     if (auto* lv = dynamic_cast<LocalVar*>(target.get())) {
         auto n = std::make_unique<AssignLocalStmt>();

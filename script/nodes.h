@@ -306,6 +306,66 @@ struct AddIntExpr : Expr { // both sides statically integers
     }
 };
 
+// One operand of a typed node. Constants and variables of the running frame or of
+// the program are read in place, without a call; anything else through its node.
+struct Operand {
+    enum class Kind : uint8_t { Node, Const, Slot, Cell };
+    ExprN node;
+    Kind kind = Kind::Node;
+    int slot = 0;
+    Value* cell = nullptr;
+    int64_t constInt = 0;
+    double constReal = 0;
+
+    Operand(ExprN e) : node(std::move(e)) // NOLINT: built from the node it reads
+    {
+        if (const auto* c = dynamic_cast<const ConstExpr*>(node.get())) {
+            if (c->v.t == VT::Int || c->v.t == VT::Double) {
+                kind = Kind::Const;
+                constInt = c->v.t == VT::Int ? c->v.i : 0;
+                constReal = c->v.t == VT::Int ? double(c->v.i) : c->v.d;
+            }
+        } else if (const auto* l = dynamic_cast<const LocalVar*>(node.get())) {
+            kind = Kind::Slot;
+            slot = l->slot;
+        } else if (const auto* g = dynamic_cast<const GlobalVar*>(node.get())) {
+            kind = Kind::Cell;
+            cell = g->cell;
+        }
+    }
+    Expr* operator->() const { return node.get(); }
+
+    int64_t readInt(Frame& f) const
+    {
+        switch (kind) {
+        case Kind::Const: return constInt;
+        case Kind::Slot: return intOf(f.slots[slot], f);
+        case Kind::Cell: return intOf(*cell, f);
+        case Kind::Node: break;
+        }
+        return node->evalInt(f);
+    }
+    double readReal(Frame& f) const
+    {
+        switch (kind) {
+        case Kind::Const: return constReal;
+        case Kind::Slot: return realOf(f.slots[slot], f);
+        case Kind::Cell: return realOf(*cell, f);
+        case Kind::Node: break;
+        }
+        return node->evalReal(f);
+    }
+    // The storage of a variable operand, dereferenced.
+    Value* place(Frame& f) const
+    {
+        switch (kind) {
+        case Kind::Slot: return &f.slots[slot];
+        case Kind::Cell: return cell;
+        default: return node->ref(f);
+        }
+    }
+};
+
 // ---- arithmetic on unboxed operands ----
 // Built only when both operands are proved integers (IntArithExpr) or numbers of
 // which one at least is a Double (RealArithExpr; "/" takes two integers as well).
@@ -318,12 +378,12 @@ enum class Arith : uint8_t { Add, Sub, Mul, Div, Mod };
 
 template <Arith Op>
 struct IntArithExpr : Expr {
-    ExprN a, b;
+    Operand a, b;
     IntArithExpr(ExprN l, ExprN r) : a(std::move(l)), b(std::move(r)) {}
     int64_t evalInt(Frame& f) override
     {
-        const int64_t x = a->evalInt(f);
-        const int64_t y = b->evalInt(f);
+        const int64_t x = a.readInt(f);
+        const int64_t y = b.readInt(f);
         if constexpr (Op == Arith::Add)
             return int64_t(uint64_t(x) + uint64_t(y));
         else if constexpr (Op == Arith::Sub)
@@ -346,12 +406,12 @@ struct IntArithExpr : Expr {
 
 template <Arith Op>
 struct RealArithExpr : Expr {
-    ExprN a, b;
+    Operand a, b;
     RealArithExpr(ExprN l, ExprN r) : a(std::move(l)), b(std::move(r)) {}
     double evalReal(Frame& f) override
     {
-        const double x = a->evalReal(f);
-        const double y = b->evalReal(f);
+        const double x = a.readReal(f);
+        const double y = b.readReal(f);
         if constexpr (Op == Arith::Add)
             return x + y;
         else if constexpr (Op == Arith::Sub)
@@ -389,12 +449,12 @@ inline bool compareNumbers(N x, N y)
 
 template <Cmp C>
 struct IntCmpExpr : Expr {
-    ExprN a, b;
+    Operand a, b;
     IntCmpExpr(ExprN l, ExprN r) : a(std::move(l)), b(std::move(r)) {}
     bool evalBool(Frame& f) override
     {
-        const int64_t x = a->evalInt(f);
-        return compareNumbers<C>(x, b->evalInt(f));
+        const int64_t x = a.readInt(f);
+        return compareNumbers<C>(x, b.readInt(f));
     }
     Value eval(Frame& f) override { return Value::boolean(evalBool(f)); }
     bool keepsStaticType() const override { return true; }
@@ -402,12 +462,12 @@ struct IntCmpExpr : Expr {
 
 template <Cmp C>
 struct RealCmpExpr : Expr {
-    ExprN a, b;
+    Operand a, b;
     RealCmpExpr(ExprN l, ExprN r) : a(std::move(l)), b(std::move(r)) {}
     bool evalBool(Frame& f) override
     {
-        const double x = a->evalReal(f);
-        return compareNumbers<C>(x, b->evalReal(f));
+        const double x = a.readReal(f);
+        return compareNumbers<C>(x, b.readReal(f));
     }
     Value eval(Frame& f) override { return Value::boolean(evalBool(f)); }
     bool keepsStaticType() const override { return true; }
@@ -803,21 +863,23 @@ struct AssignLocalStmt : Stmt {
 // A variable of an integer type or Double assigned a proved number: computed and
 // stored unboxed (the value first, then the variable, as AssignStmt does).
 struct AssignIntStmt : Stmt {
-    ExprN target, value;
+    Operand target, value;
+    AssignIntStmt(ExprN t, ExprN v) : target(std::move(t)), value(std::move(v)) {}
     Flow exec(Frame& f) override
     {
-        const int64_t x = wrapToType(value->evalInt(f), target->type);
-        storeInt(target->ref(f), x);
+        const int64_t x = wrapToType(value.readInt(f), target->type);
+        storeInt(target.place(f), x);
         return Flow::Normal;
     }
 };
 
 struct AssignRealStmt : Stmt {
-    ExprN target, value;
+    Operand target, value;
+    AssignRealStmt(ExprN t, ExprN v) : target(std::move(t)), value(std::move(v)) {}
     Flow exec(Frame& f) override
     {
-        const double x = value->evalReal(f);
-        storeReal(target->ref(f), x);
+        const double x = value.readReal(f);
+        storeReal(target.place(f), x);
         return Flow::Normal;
     }
 };

@@ -1,7 +1,7 @@
 // The same five programs in our interpreter and in Lua 5.4. Each benchmark runs
-// our program and reports `lua_ratio`: our CPU time per run over the best of three
-// runs of `lua5.4` on the twin program, in CPU time of the child process (start-up
-// included, a millisecond or two). CPU time rather than wall time keeps the ratio
+// our program and reports `lua_ratio`: the CPU time of our best run over that of
+// the best of five runs of `lua5.4` on the twin program, in CPU time of the child
+// process (start-up included, a millisecond or two). CPU time rather than wall time keeps the ratio
 // honest on a loaded machine, where wall time mostly measures waiting for a core.
 // The record-set walk runs twice: over a bare host object (the interpreter's own
 // cost) and over a real client dataset through TClientDataSet/TField, where Edit
@@ -56,7 +56,7 @@ double luaSeconds(const char* name)
     if (lua.isEmpty())
         return 0;
     double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         const double before = childrenCpuSeconds();
         QProcess p;
         p.start(lua, {QStringLiteral(VELMORA_BENCH_PROGRAMS "/%1.lua").arg(QLatin1String(name))});
@@ -149,16 +149,17 @@ void runProgram(benchmark::State& state, const char* name, const char* luaName =
         state.SkipWithError(in.lastError().text().toUtf8().constData());
         return;
     }
-    const double started = threadCpuSeconds();
-    int64_t runs = 0;
+    // Both sides by their best run: on a shared machine the slow runs measure the
+    // neighbours, and the best one is the closest to what the code costs.
+    double ours = 1e9;
     for (auto _ : state) {
+        const double started = threadCpuSeconds();
         if (in.run() != ScriptResult::Ok) {
             state.SkipWithError(in.lastError().text().toUtf8().constData());
             return;
         }
-        ++runs;
+        ours = std::min(ours, threadCpuSeconds() - started);
     }
-    const double ours = (threadCpuSeconds() - started) / double(std::max<int64_t>(runs, 1));
     const double lua = luaSeconds(luaName ? luaName : name);
     if (lua > 0)
         state.counters["lua_ratio"] = ours / lua;
