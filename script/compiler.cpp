@@ -750,7 +750,11 @@ StmtN Compiler::compileAssign(const AstStmt& s)
         }
     }
     ExprN value = convertTo(compileExpr(rhs), target->type);
-    if (simpleVar && target->type) {
+    const auto* element = dynamic_cast<const IndexExpr*>(target.get());
+    if ((simpleVar || (element && element->inPlace)) && target->type) {
+        // The typed store wraps to the variable's type itself.
+        if (auto* narrow = dynamic_cast<NarrowIntExpr*>(value.get()); narrow && narrow->type == target->type)
+            value = std::move(narrow->x);
         const Unboxed k = unboxedKind(value.get());
         if (target->type->kind == TK::Int && k == Unboxed::Int)
             return std::make_unique<AssignIntStmt>(std::move(target), std::move(value));
@@ -1468,9 +1472,10 @@ ExprN Compiler::compileIndex(const AstExpr& e)
     ix->type = t;
     ix->pos = e.pos;
     const Type* bt = ix->base->type;
-    ix->inPlace = ix->index.size() == 1 && isVariableNode(ix->base.get()) && bt
+    if (ix->index.size() == 1 && isVariableNode(ix->base.get()) && bt
         && (bt->kind == TK::DynArray || bt->kind == TK::StaticArray) && unboxedKind(ix->index[0].get()) == Unboxed::Int
-        && ix->index[0]->isPure();
+        && ix->index[0]->isPure())
+        ix->setInPlace();
     return ix;
 }
 

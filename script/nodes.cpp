@@ -267,8 +267,8 @@ void IndexedMemberExpr::assign(Frame& f, const Value& val)
 
 const Value* IndexExpr::element(Frame& f)
 {
-    const int64_t n = index[0]->evalInt(f);
-    const Value& v = base->ref(f)->deref();
+    const int64_t n = fastIndex.readInt(f);
+    const Value& v = fastBase.place(f)->deref();
     if (v.t != VT::Array)
         return nullptr;
     const ArrayObj* a = v.as<ArrayObj>();
@@ -316,6 +316,8 @@ Value IndexExpr::boxed(Frame& f)
 
 Value* IndexExpr::ref(Frame& f)
 {
+    if (const Value* e = inPlace ? element(f) : nullptr)
+        return const_cast<Value*>(e);
     Value* cell = base->ref(f);
     if (!cell)
         return nullptr;

@@ -310,30 +310,40 @@ struct AddIntExpr : Expr { // both sides statically integers
 // the program are read in place, without a call; anything else through its node.
 struct Operand {
     enum class Kind : uint8_t { Node, Const, Slot, Cell };
-    ExprN node;
+    ExprN owned; // null when the operand only reads a node owned elsewhere
+    Expr* node = nullptr;
     Kind kind = Kind::Node;
     int slot = 0;
     Value* cell = nullptr;
     int64_t constInt = 0;
     double constReal = 0;
 
-    Operand(ExprN e) : node(std::move(e)) // NOLINT: built from the node it reads
+    Operand() = default;
+    Operand(ExprN e) : owned(std::move(e)) { read(owned.get()); } // NOLINT: built from the node it reads
+    static Operand view(Expr* e)
     {
-        if (const auto* c = dynamic_cast<const ConstExpr*>(node.get())) {
+        Operand o;
+        o.read(e);
+        return o;
+    }
+    void read(Expr* e)
+    {
+        node = e;
+        if (const auto* c = dynamic_cast<const ConstExpr*>(e)) {
             if (c->v.t == VT::Int || c->v.t == VT::Double) {
                 kind = Kind::Const;
                 constInt = c->v.t == VT::Int ? c->v.i : 0;
                 constReal = c->v.t == VT::Int ? double(c->v.i) : c->v.d;
             }
-        } else if (const auto* l = dynamic_cast<const LocalVar*>(node.get())) {
+        } else if (const auto* l = dynamic_cast<const LocalVar*>(e)) {
             kind = Kind::Slot;
             slot = l->slot;
-        } else if (const auto* g = dynamic_cast<const GlobalVar*>(node.get())) {
+        } else if (const auto* g = dynamic_cast<const GlobalVar*>(e)) {
             kind = Kind::Cell;
             cell = g->cell;
         }
     }
-    Expr* operator->() const { return node.get(); }
+    Expr* operator->() const { return node; }
 
     int64_t readInt(Frame& f) const
     {
@@ -724,6 +734,13 @@ struct IndexExpr : Expr {
     // base is a variable and the one index a pure integer: the element is read in
     // place, without copying the array's handle (set by the compiler).
     bool inPlace = false;
+    Operand fastBase, fastIndex; // views of base and index[0] when inPlace
+    void setInPlace()
+    {
+        inPlace = true;
+        fastBase = Operand::view(base.get());
+        fastIndex = Operand::view(index[0].get());
+    }
     Value eval(Frame& f) override;
     int64_t evalInt(Frame& f) override;
     double evalReal(Frame& f) override;
@@ -868,7 +885,10 @@ struct AssignIntStmt : Stmt {
     Flow exec(Frame& f) override
     {
         const int64_t x = wrapToType(value.readInt(f), target->type);
-        storeInt(target.place(f), x);
+        if (Value* cell = target.place(f)) [[likely]]
+            storeInt(cell, x);
+        else
+            target->assign(f, Value::integer(x));
         return Flow::Normal;
     }
 };
@@ -879,7 +899,10 @@ struct AssignRealStmt : Stmt {
     Flow exec(Frame& f) override
     {
         const double x = value.readReal(f);
-        storeReal(target.place(f), x);
+        if (Value* cell = target.place(f)) [[likely]]
+            storeReal(cell, x);
+        else
+            target->assign(f, Value::real(x));
         return Flow::Normal;
     }
 };
