@@ -309,7 +309,8 @@ struct AddIntExpr : Expr { // both sides statically integers
 // One operand of a typed node. Constants and variables of the running frame or of
 // the program are read in place, without a call; anything else through its node.
 struct Operand {
-    enum class Kind : uint8_t { Node, Const, Slot, Cell };
+    // SlotPlus, CellPlus: an integer variable plus a constant (i + 1, j - 1).
+    enum class Kind : uint8_t { Node, Const, Slot, Cell, SlotPlus, CellPlus };
     ExprN owned; // null when the operand only reads a node owned elsewhere
     Expr* node = nullptr;
     Kind kind = Kind::Node;
@@ -326,23 +327,7 @@ struct Operand {
         o.read(e);
         return o;
     }
-    void read(Expr* e)
-    {
-        node = e;
-        if (const auto* c = dynamic_cast<const ConstExpr*>(e)) {
-            if (c->v.t == VT::Int || c->v.t == VT::Double) {
-                kind = Kind::Const;
-                constInt = c->v.t == VT::Int ? c->v.i : 0;
-                constReal = c->v.t == VT::Int ? double(c->v.i) : c->v.d;
-            }
-        } else if (const auto* l = dynamic_cast<const LocalVar*>(e)) {
-            kind = Kind::Slot;
-            slot = l->slot;
-        } else if (const auto* g = dynamic_cast<const GlobalVar*>(e)) {
-            kind = Kind::Cell;
-            cell = g->cell;
-        }
-    }
+    void read(Expr* e); // sets the kind from the node
     Expr* operator->() const { return node; }
 
     int64_t readInt(Frame& f) const
@@ -351,6 +336,8 @@ struct Operand {
         case Kind::Const: return constInt;
         case Kind::Slot: return intOf(f.slots[slot], f);
         case Kind::Cell: return intOf(*cell, f);
+        case Kind::SlotPlus: return int64_t(uint64_t(intOf(f.slots[slot], f)) + uint64_t(constInt));
+        case Kind::CellPlus: return int64_t(uint64_t(intOf(*cell, f)) + uint64_t(constInt));
         case Kind::Node: break;
         }
         return node->evalInt(f);
@@ -361,6 +348,8 @@ struct Operand {
         case Kind::Const: return constReal;
         case Kind::Slot: return realOf(f.slots[slot], f);
         case Kind::Cell: return realOf(*cell, f);
+        case Kind::SlotPlus:
+        case Kind::CellPlus: return double(readInt(f));
         case Kind::Node: break;
         }
         return node->evalReal(f);
@@ -440,6 +429,40 @@ struct RealArithExpr : Expr {
     Value eval(Frame& f) override { return Value::real(evalReal(f)); }
     bool keepsStaticType() const override { return true; }
 };
+
+inline void Operand::read(Expr* e)
+{
+    node = e;
+    if (const auto* c = dynamic_cast<const ConstExpr*>(e)) {
+        if (c->v.t == VT::Int || c->v.t == VT::Double) {
+            kind = Kind::Const;
+            constInt = c->v.t == VT::Int ? c->v.i : 0;
+            constReal = c->v.t == VT::Int ? double(c->v.i) : c->v.d;
+        }
+    } else if (const auto* l = dynamic_cast<const LocalVar*>(e)) {
+        kind = Kind::Slot;
+        slot = l->slot;
+    } else if (const auto* g = dynamic_cast<const GlobalVar*>(e)) {
+        kind = Kind::Cell;
+        cell = g->cell;
+    }
+    // An integer variable plus or minus a constant.
+    const Operand* var = nullptr;
+    int64_t k = 0;
+    if (auto* add = dynamic_cast<IntArithExpr<Arith::Add>*>(e); add && add->b.kind == Kind::Const) {
+        var = &add->a;
+        k = add->b.constInt;
+    } else if (auto* sub = dynamic_cast<IntArithExpr<Arith::Sub>*>(e); sub && sub->b.kind == Kind::Const) {
+        var = &sub->a;
+        k = int64_t(0 - uint64_t(sub->b.constInt));
+    }
+    if (var && (var->kind == Kind::Slot || var->kind == Kind::Cell)) {
+        kind = var->kind == Kind::Slot ? Kind::SlotPlus : Kind::CellPlus;
+        slot = var->slot;
+        cell = var->cell;
+        constInt = k;
+    }
+}
 
 enum class Cmp : uint8_t { Eq, Ne, Lt, Gt, Le, Ge };
 
