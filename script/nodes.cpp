@@ -1,5 +1,7 @@
 #include "script/nodes.h"
 
+#include <cmath>
+
 #include "script/write_text.h"
 
 namespace velmora::script {
@@ -263,7 +265,23 @@ void IndexedMemberExpr::assign(Frame& f, const Value& val)
     raise(QStringLiteral("EScriptError"), QStringLiteral("Left side cannot be assigned to"));
 }
 
+// ---- typed arithmetic ----
+
+void intDivByZero() { raise(QStringLiteral("EDivByZero"), QStringLiteral("Division by zero")); }
+
+void realDivByZero(double dividend)
+{
+    if (dividend == 0 || std::isnan(dividend))
+        raise(QStringLiteral("EInvalidOp"), QStringLiteral("Invalid floating point operation"));
+    raise(QStringLiteral("EZeroDivide"), QStringLiteral("Floating point division by zero"));
+}
+
 // ---- IndexExpr ----
+
+[[noreturn, gnu::cold, gnu::noinline]] static void rangeError()
+{
+    raise(QStringLiteral("ERangeError"), QStringLiteral("Range check error"));
+}
 
 const Value* IndexExpr::element(Frame& f)
 {
@@ -273,8 +291,8 @@ const Value* IndexExpr::element(Frame& f)
         return nullptr;
     const ArrayObj* a = v.as<ArrayObj>();
     const int64_t i = n - (a ? a->low : 0);
-    if (!a || i < 0 || i >= int64_t(a->items.size()))
-        raise(QStringLiteral("ERangeError"), QStringLiteral("Range check error"));
+    if (!a || i < 0 || i >= int64_t(a->items.size())) [[unlikely]]
+        rangeError();
     return &a->items[size_t(i)];
 }
 

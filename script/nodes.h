@@ -330,7 +330,7 @@ struct Operand {
     void read(Expr* e); // sets the kind from the node
     Expr* operator->() const { return node; }
 
-    int64_t readInt(Frame& f) const
+    [[gnu::always_inline]] int64_t readInt(Frame& f) const
     {
         switch (kind) {
         case Kind::Const: return constInt;
@@ -342,7 +342,7 @@ struct Operand {
         }
         return node->evalInt(f);
     }
-    double readReal(Frame& f) const
+    [[gnu::always_inline]] double readReal(Frame& f) const
     {
         switch (kind) {
         case Kind::Const: return constReal;
@@ -355,7 +355,7 @@ struct Operand {
         return node->evalReal(f);
     }
     // The storage of a variable operand, dereferenced.
-    Value* place(Frame& f) const
+    [[gnu::always_inline]] Value* place(Frame& f) const
     {
         switch (kind) {
         case Kind::Slot: return &f.slots[slot];
@@ -373,7 +373,8 @@ struct Operand {
 
 enum class Arith : uint8_t { Add, Sub, Mul, Div, Mod };
 
-[[noreturn]] inline void intDivByZero() { raise(QStringLiteral("EDivByZero"), QStringLiteral("Division by zero")); }
+[[noreturn, gnu::cold, gnu::noinline]] void intDivByZero();
+[[noreturn, gnu::cold, gnu::noinline]] void realDivByZero(double dividend);
 
 template <Arith Op>
 struct IntArithExpr : Expr {
@@ -418,11 +419,8 @@ struct RealArithExpr : Expr {
         else if constexpr (Op == Arith::Mul)
             return x * y;
         else {
-            if (y == 0) [[unlikely]] {
-                if (x == 0 || std::isnan(x))
-                    raise(QStringLiteral("EInvalidOp"), QStringLiteral("Invalid floating point operation"));
-                raise(QStringLiteral("EZeroDivide"), QStringLiteral("Floating point division by zero"));
-            }
+            if (y == 0) [[unlikely]]
+                realDivByZero(x);
             return x / y;
         }
     }
