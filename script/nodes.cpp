@@ -267,6 +267,44 @@ void IndexedMemberExpr::assign(Frame& f, const Value& val)
 
 // ---- typed arithmetic ----
 
+void Operand::read(Expr* e)
+{
+    node = e;
+    if (const auto* c = dynamic_cast<const ConstExpr*>(e)) {
+        if (c->v.t == VT::Int || c->v.t == VT::Double) {
+            kind = Kind::Const;
+            constInt = c->v.t == VT::Int ? c->v.i : 0;
+            constReal = c->v.t == VT::Int ? double(c->v.i) : c->v.d;
+        }
+    } else if (const auto* l = dynamic_cast<const LocalVar*>(e)) {
+        kind = Kind::Slot;
+        slot = l->slot;
+    } else if (const auto* g = dynamic_cast<const GlobalVar*>(e)) {
+        kind = Kind::Cell;
+        cell = g->cell;
+    }
+    // An integer variable plus or minus a constant.
+    const Operand* var = nullptr;
+    int64_t k = 0;
+    if (auto* add = dynamic_cast<IntArithExpr<Arith::Add>*>(e); add && add->b.kind == Kind::Const) {
+        var = &add->a;
+        k = add->b.constInt;
+    } else if (auto* sub = dynamic_cast<IntArithExpr<Arith::Sub>*>(e); sub && sub->b.kind == Kind::Const) {
+        var = &sub->a;
+        k = int64_t(0 - uint64_t(sub->b.constInt));
+    }
+    if (var && (var->kind == Kind::Slot || var->kind == Kind::Cell)) {
+        kind = var->kind == Kind::Slot ? Kind::SlotPlus : Kind::CellPlus;
+        slot = var->slot;
+        cell = var->cell;
+        constInt = k;
+    }
+    if (auto* ix = dynamic_cast<IndexExpr*>(e); ix && ix->inPlace) {
+        kind = Kind::Element;
+        element = ix;
+    }
+}
+
 void intDivByZero() { raise(QStringLiteral("EDivByZero"), QStringLiteral("Division by zero")); }
 
 void realDivByZero(double dividend)
@@ -295,6 +333,8 @@ const Value* IndexExpr::element(Frame& f)
         rangeError();
     return &a->items[size_t(i)];
 }
+
+const Value* elementInPlace(IndexExpr* e, Frame& f) { return e->element(f); }
 
 int64_t IndexExpr::evalInt(Frame& f)
 {

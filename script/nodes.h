@@ -306,16 +306,22 @@ struct AddIntExpr : Expr { // both sides statically integers
     }
 };
 
+struct IndexExpr;
+// The element an in-place IndexExpr selects; null when its variable holds no array.
+const Value* elementInPlace(IndexExpr* e, Frame& f);
+
 // One operand of a typed node. Constants and variables of the running frame or of
 // the program are read in place, without a call; anything else through its node.
 struct Operand {
     // SlotPlus, CellPlus: an integer variable plus a constant (i + 1, j - 1).
-    enum class Kind : uint8_t { Node, Const, Slot, Cell, SlotPlus, CellPlus };
+    // Element: an array element read in place (IndexExpr::inPlace).
+    enum class Kind : uint8_t { Node, Const, Slot, Cell, SlotPlus, CellPlus, Element };
     ExprN owned; // null when the operand only reads a node owned elsewhere
     Expr* node = nullptr;
     Kind kind = Kind::Node;
     int slot = 0;
     Value* cell = nullptr;
+    IndexExpr* element = nullptr;
     int64_t constInt = 0;
     double constReal = 0;
 
@@ -338,6 +344,10 @@ struct Operand {
         case Kind::Cell: return intOf(*cell, f);
         case Kind::SlotPlus: return int64_t(uint64_t(intOf(f.slots[slot], f)) + uint64_t(constInt));
         case Kind::CellPlus: return int64_t(uint64_t(intOf(*cell, f)) + uint64_t(constInt));
+        case Kind::Element:
+            if (const Value* v = elementInPlace(element, f))
+                return intOf(*v, f);
+            break;
         case Kind::Node: break;
         }
         return node->evalInt(f);
@@ -350,6 +360,10 @@ struct Operand {
         case Kind::Cell: return realOf(*cell, f);
         case Kind::SlotPlus:
         case Kind::CellPlus: return double(readInt(f));
+        case Kind::Element:
+            if (const Value* v = elementInPlace(element, f))
+                return realOf(*v, f);
+            break;
         case Kind::Node: break;
         }
         return node->evalReal(f);
@@ -360,6 +374,10 @@ struct Operand {
         switch (kind) {
         case Kind::Slot: return &f.slots[slot];
         case Kind::Cell: return cell;
+        case Kind::Element:
+            if (const Value* v = elementInPlace(element, f))
+                return const_cast<Value*>(v);
+            return node->ref(f);
         default: return node->ref(f);
         }
     }
@@ -427,40 +445,6 @@ struct RealArithExpr : Expr {
     Value eval(Frame& f) override { return Value::real(evalReal(f)); }
     bool keepsStaticType() const override { return true; }
 };
-
-inline void Operand::read(Expr* e)
-{
-    node = e;
-    if (const auto* c = dynamic_cast<const ConstExpr*>(e)) {
-        if (c->v.t == VT::Int || c->v.t == VT::Double) {
-            kind = Kind::Const;
-            constInt = c->v.t == VT::Int ? c->v.i : 0;
-            constReal = c->v.t == VT::Int ? double(c->v.i) : c->v.d;
-        }
-    } else if (const auto* l = dynamic_cast<const LocalVar*>(e)) {
-        kind = Kind::Slot;
-        slot = l->slot;
-    } else if (const auto* g = dynamic_cast<const GlobalVar*>(e)) {
-        kind = Kind::Cell;
-        cell = g->cell;
-    }
-    // An integer variable plus or minus a constant.
-    const Operand* var = nullptr;
-    int64_t k = 0;
-    if (auto* add = dynamic_cast<IntArithExpr<Arith::Add>*>(e); add && add->b.kind == Kind::Const) {
-        var = &add->a;
-        k = add->b.constInt;
-    } else if (auto* sub = dynamic_cast<IntArithExpr<Arith::Sub>*>(e); sub && sub->b.kind == Kind::Const) {
-        var = &sub->a;
-        k = int64_t(0 - uint64_t(sub->b.constInt));
-    }
-    if (var && (var->kind == Kind::Slot || var->kind == Kind::Cell)) {
-        kind = var->kind == Kind::Slot ? Kind::SlotPlus : Kind::CellPlus;
-        slot = var->slot;
-        cell = var->cell;
-        constInt = k;
-    }
-}
 
 enum class Cmp : uint8_t { Eq, Ne, Lt, Gt, Le, Ge };
 
