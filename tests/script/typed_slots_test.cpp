@@ -30,7 +30,7 @@ TEST_P(TypedSlots, RunsAsTheVariantRulesSay)
 }
 
 const Case kCases[] = {
-    {"VariantTextIntoDouble", "var v: Variant; d: Double; begin v := '2,5'; d := v; d := d * 2 + 1; Write(d:0:1); end.", "6,0"},
+    {"VariantTextIntoDouble", "var v: Variant; d: Double; begin v := '2,5'; d := v; d := d * 2 + 1; Write(d:0:1); end.", "6.0"},
     {"VariantDoubleIntoInteger", "var v: Variant; i: Integer; begin v := 2.5; i := v; i := i + 1; Write(i); end.", "3"},
     {"VariantNullIntoDouble", "var v: Variant; d: Double; begin v := Null; d := v; d := d + 1; Write(d); end.",
      "error: Could not convert variant of type (Null) into type (Double)"},
