@@ -77,6 +77,7 @@ for name in sorted(os.listdir(folder)):
             errors.append(f"{b['name']}: {b.get('error_message', 'error')}")
             continue
         time = f"{b['real_time']:.3f} {b['time_unit']}"
+        cpu = f"{b['cpu_time']:.3f} {b['time_unit']}"
         partner, ratio = "", ""
         for key, value in b.items():
             if key.endswith("_ratio") and isinstance(value, (int, float)):
@@ -84,9 +85,9 @@ for name in sorted(os.listdir(folder)):
                 partner, ratio = partners.get(stem, stem), f"{value:.2f}"
             elif key == "scan_vs_quick" and value:
                 partner, ratio = "literal scan", f"{1 / value:.2f}"
-        rows.append((name[: -len(".json")], b["name"], time, partner, ratio))
-print("| Program | Benchmark | Time | Partner | Ratio (ours / partner) |")
-print("|---|---|---:|---|---:|")
+        rows.append((name[: -len(".json")], b["name"], time, cpu, partner, ratio))
+print("| Program | Benchmark | Time | CPU | Partner | Ratio (ours / partner) |")
+print("|---|---|---:|---:|---|---:|")
 for r in rows:
     print("| " + " | ".join(r) + " |")
 for e in errors:
@@ -101,7 +102,8 @@ if [[ $short -eq 0 && $failed -eq 0 && $# -eq 0 ]]; then
         echo "# Benchmarks"
         echo
         echo "Made by \`tools/bench.sh\` on $(date -u +%Y-%m-%d) ($(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg))."
-        echo "Times are Google Benchmark's wall times per iteration. Ratios come from the same run;"
+        echo "Time and CPU are Google Benchmark's wall and CPU times per iteration (on a shared"
+        echo "machine the CPU time is the steadier figure). Ratios come from the same run;"
         echo "how each is taken is said at the top of its benchmark's source under bench/ (the"
         echo "script programs compare the CPU time of our best run with Lua's, timed in turns)."
         echo
