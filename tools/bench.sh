@@ -98,14 +98,18 @@ PY
 
 echo "$table"
 if [[ $short -eq 0 && $failed -eq 0 && $# -eq 0 ]]; then
+    # The page's text is kept; its last section is this run's table.
     {
-        echo "# Benchmarks"
+        if [[ -f docs/benchmarks.md ]]; then
+            sed '/^## Latest run of tools\/bench.sh/,$d' docs/benchmarks.md
+        else
+            printf '# Benchmarks\n\n'
+        fi
+        echo "## Latest run of tools/bench.sh"
         echo
-        echo "Made by \`tools/bench.sh\` on $(date -u +%Y-%m-%d) ($(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg))."
-        echo "Time and CPU are Google Benchmark's wall and CPU times per iteration (on a shared"
-        echo "machine the CPU time is the steadier figure). Ratios come from the same run;"
-        echo "how each is taken is said at the top of its benchmark's source under bench/ (the"
-        echo "script programs compare the CPU time of our best run with Lua's, timed in turns)."
+        echo "$(date -u +%Y-%m-%d), release build, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)."
+        echo "Time and CPU are Google Benchmark's wall and CPU times per iteration; how each ratio"
+        echo "is taken is said at the top of its benchmark's source under bench/."
         echo
         echo "$table"
     } > docs/benchmarks.md.tmp
