@@ -15,6 +15,105 @@ bool isRealType(const Type* t) { return t && t->kind == TK::Double; }
 bool isStrType(const Type* t) { return t && (t->kind == TK::String || t->kind == TK::Char); }
 bool isCharArrayType(const Type* t) { return t && t->kind == TK::StaticArray && t->elem && t->elem->kind == TK::Char; }
 
+// What an expression can be read as without a Value: an integer, a Double or a
+// Boolean, when its static type says so and its value is certain to follow it.
+enum class Unboxed { None, Int, Real, Bool };
+
+Unboxed unboxedKind(const Expr* e)
+{
+    const Type* t = e->type;
+    if (!t)
+        return Unboxed::None;
+    const Unboxed k = t->kind == TK::Int ? Unboxed::Int
+        : t->kind == TK::Double          ? Unboxed::Real
+        : t->kind == TK::Bool            ? Unboxed::Bool
+                                         : Unboxed::None;
+    if (k == Unboxed::None)
+        return k;
+    if (const auto* c = dynamic_cast<const ConstExpr*>(e)) {
+        const VT tag = k == Unboxed::Int ? VT::Int : k == Unboxed::Real ? VT::Double : VT::Bool;
+        return c->v.t == tag ? k : Unboxed::None;
+    }
+    return e->keepsStaticType() ? k : Unboxed::None;
+}
+
+bool isNumber(Unboxed k) { return k == Unboxed::Int || k == Unboxed::Real; }
+
+bool isVariableNode(const Expr* e)
+{
+    return dynamic_cast<const LocalVar*>(e) || dynamic_cast<const GlobalVar*>(e) || dynamic_cast<const LocalRefVar*>(e)
+        || dynamic_cast<const OuterVar*>(e);
+}
+
+// The arithmetic, comparison or logic node for two unboxed operands, or null when
+// the operator has none (the caller then builds the general one).
+ExprN unboxedBinary(Tok op, ExprN& l, ExprN& r)
+{
+    const Unboxed a = unboxedKind(l.get()), b = unboxedKind(r.get());
+    const bool ints = a == Unboxed::Int && b == Unboxed::Int;
+    const bool reals = isNumber(a) && isNumber(b) && !ints;
+    const bool bools = a == Unboxed::Bool && b == Unboxed::Bool;
+    auto make = [&]<class N>() -> ExprN { return std::make_unique<N>(std::move(l), std::move(r)); };
+    ExprN out;
+    const Type* type = &builtinTypes().boolean;
+    switch (op) {
+    case Tok::Plus:
+    case Tok::Minus:
+    case Tok::Star:
+        if (ints) {
+            out = op == Tok::Plus ? make.operator()<IntArithExpr<Arith::Add>>()
+                : op == Tok::Minus ? make.operator()<IntArithExpr<Arith::Sub>>()
+                                   : make.operator()<IntArithExpr<Arith::Mul>>();
+            type = &builtinTypes().int64;
+        } else if (reals) {
+            out = op == Tok::Plus ? make.operator()<RealArithExpr<Arith::Add>>()
+                : op == Tok::Minus ? make.operator()<RealArithExpr<Arith::Sub>>()
+                                   : make.operator()<RealArithExpr<Arith::Mul>>();
+            type = &builtinTypes().real;
+        }
+        break;
+    case Tok::Slash:
+        if (ints || reals) {
+            out = make.operator()<RealArithExpr<Arith::Div>>();
+            type = &builtinTypes().real;
+        }
+        break;
+    case Tok::KwDiv:
+    case Tok::KwMod:
+        if (ints) {
+            out = op == Tok::KwDiv ? make.operator()<IntArithExpr<Arith::Div>>() : make.operator()<IntArithExpr<Arith::Mod>>();
+            type = &builtinTypes().int64;
+        }
+        break;
+#define VELMORA_CMP(TOK, C)                                                                                            \
+    case Tok::TOK:                                                                                                     \
+        if (ints)                                                                                                      \
+            out = make.operator()<IntCmpExpr<Cmp::C>>();                                                               \
+        else if (reals)                                                                                                \
+            out = make.operator()<RealCmpExpr<Cmp::C>>();                                                              \
+        break;
+        VELMORA_CMP(Eq, Eq)
+        VELMORA_CMP(Ne, Ne)
+        VELMORA_CMP(Lt, Lt)
+        VELMORA_CMP(Gt, Gt)
+        VELMORA_CMP(Le, Le)
+        VELMORA_CMP(Ge, Ge)
+#undef VELMORA_CMP
+    case Tok::KwAnd:
+        if (bools)
+            out = make.operator()<BoolLogicExpr<true>>();
+        break;
+    case Tok::KwOr:
+        if (bools)
+            out = make.operator()<BoolLogicExpr<false>>();
+        break;
+    default: break;
+    }
+    if (out)
+        out->type = type;
+    return out;
+}
+
 // SetLength(a, n[, m...]) on a dynamic array or a string.
 struct SetLengthExpr : Expr {
     ExprN target;
@@ -502,6 +601,7 @@ void Compiler::compileRoutineBody(Routine* r, const AstRoutine& a)
     m_with = std::move(savedWith);
     m_routineStack.pop_back();
     r->nslots = fl->nextSlot;
+    r->prepareLocals();
     m_res.pop();
 }
 
@@ -607,6 +707,12 @@ ExprN Compiler::convertTo(ExprN e, const Type* t)
             fail(ex.message, pos);
         }
     }
+    if (unboxedKind(e.get()) == Unboxed::Int) {
+        if (t->kind == TK::Int)
+            return std::make_unique<NarrowIntExpr>(std::move(e), t);
+        if (t->kind == TK::Double)
+            return std::make_unique<IntToRealExpr>(std::move(e), t);
+    }
     return std::make_unique<ConvertExpr>(std::move(e), t);
 }
 
@@ -644,6 +750,17 @@ StmtN Compiler::compileAssign(const AstStmt& s)
         }
     }
     ExprN value = convertTo(compileExpr(rhs), target->type);
+    const auto* element = dynamic_cast<const IndexExpr*>(target.get());
+    if ((simpleVar || (element && element->inPlace)) && target->type) {
+        // The typed store wraps to the variable's type itself.
+        if (auto* narrow = dynamic_cast<NarrowIntExpr*>(value.get()); narrow && narrow->type == target->type)
+            value = std::move(narrow->x);
+        const Unboxed k = unboxedKind(value.get());
+        if (target->type->kind == TK::Int && k == Unboxed::Int)
+            return std::make_unique<AssignIntStmt>(std::move(target), std::move(value));
+        if (target->type->kind == TK::Double && k == Unboxed::Real)
+            return std::make_unique<AssignRealStmt>(std::move(target), std::move(value));
+    }
     if (auto* lv = dynamic_cast<LocalVar*>(target.get())) {
         auto n = std::make_unique<AssignLocalStmt>();
         n->slot = lv->slot;
@@ -1354,6 +1471,11 @@ ExprN Compiler::compileIndex(const AstExpr& e)
     }
     ix->type = t;
     ix->pos = e.pos;
+    const Type* bt = ix->base->type;
+    if (ix->index.size() == 1 && isVariableNode(ix->base.get()) && bt
+        && (bt->kind == TK::DynArray || bt->kind == TK::StaticArray) && unboxedKind(ix->index[0].get()) == Unboxed::Int
+        && ix->index[0]->isPure())
+        ix->setInPlace();
     return ix;
 }
 
@@ -1438,6 +1560,12 @@ ExprN Compiler::compileBinary(const AstExpr& e)
     const Type* type = nullptr;
     const bool ints = isIntType(lt) && isIntType(rt);
     const bool reals = (isIntType(lt) || isRealType(lt)) && (isIntType(rt) || isRealType(rt));
+    if (!consts) {
+        if (ExprN typed = unboxedBinary(op, l, r)) {
+            typed->pos = e.pos;
+            return typed;
+        }
+    }
     switch (op) {
     case Tok::Plus:
         if (ints)
@@ -1552,6 +1680,9 @@ ExprN Compiler::compileExpr(const AstExpr& e)
         const bool c = x->isConst();
         if (e.op == Tok::Minus) {
             out = std::make_unique<NegExpr>(std::move(x));
+            out->type = t;
+        } else if (!c && unboxedKind(x.get()) == Unboxed::Bool) {
+            out = std::make_unique<BoolNotExpr>(std::move(x));
             out->type = t;
         } else {
             out = std::make_unique<NotExpr>(std::move(x));

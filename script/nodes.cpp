@@ -1,5 +1,7 @@
 #include "script/nodes.h"
 
+#include <cmath>
+
 #include "script/write_text.h"
 
 namespace velmora::script {
@@ -263,9 +265,99 @@ void IndexedMemberExpr::assign(Frame& f, const Value& val)
     raise(QStringLiteral("EScriptError"), QStringLiteral("Left side cannot be assigned to"));
 }
 
+// ---- typed arithmetic ----
+
+void Operand::read(Expr* e)
+{
+    node = e;
+    if (const auto* c = dynamic_cast<const ConstExpr*>(e)) {
+        if (c->v.t == VT::Int || c->v.t == VT::Double) {
+            kind = Kind::Const;
+            constInt = c->v.t == VT::Int ? c->v.i : 0;
+            constReal = c->v.t == VT::Int ? double(c->v.i) : c->v.d;
+        }
+    } else if (const auto* l = dynamic_cast<const LocalVar*>(e)) {
+        kind = Kind::Slot;
+        slot = l->slot;
+    } else if (const auto* g = dynamic_cast<const GlobalVar*>(e)) {
+        kind = Kind::Cell;
+        cell = g->cell;
+    }
+    // An integer variable plus or minus a constant.
+    const Operand* var = nullptr;
+    int64_t k = 0;
+    if (auto* add = dynamic_cast<IntArithExpr<Arith::Add>*>(e); add && add->b.kind == Kind::Const) {
+        var = &add->a;
+        k = add->b.constInt;
+    } else if (auto* sub = dynamic_cast<IntArithExpr<Arith::Sub>*>(e); sub && sub->b.kind == Kind::Const) {
+        var = &sub->a;
+        k = int64_t(0 - uint64_t(sub->b.constInt));
+    }
+    if (var && (var->kind == Kind::Slot || var->kind == Kind::Cell)) {
+        kind = var->kind == Kind::Slot ? Kind::SlotPlus : Kind::CellPlus;
+        slot = var->slot;
+        cell = var->cell;
+        constInt = k;
+    }
+    if (auto* ix = dynamic_cast<IndexExpr*>(e); ix && ix->inPlace) {
+        kind = Kind::Element;
+        element = ix;
+    }
+}
+
+void intDivByZero() { raise(QStringLiteral("EDivByZero"), QStringLiteral("Division by zero")); }
+
+void realDivByZero(double dividend)
+{
+    if (dividend == 0 || std::isnan(dividend))
+        raise(QStringLiteral("EInvalidOp"), QStringLiteral("Invalid floating point operation"));
+    raise(QStringLiteral("EZeroDivide"), QStringLiteral("Floating point division by zero"));
+}
+
 // ---- IndexExpr ----
 
+[[noreturn, gnu::cold, gnu::noinline]] static void rangeError()
+{
+    raise(QStringLiteral("ERangeError"), QStringLiteral("Range check error"));
+}
+
+const Value* IndexExpr::element(Frame& f)
+{
+    const int64_t n = fastIndex.readInt(f);
+    const Value& v = fastBase.place(f)->deref();
+    if (v.t != VT::Array)
+        return nullptr;
+    const ArrayObj* a = v.as<ArrayObj>();
+    const int64_t i = n - (a ? a->low : 0);
+    if (!a || i < 0 || i >= int64_t(a->items.size())) [[unlikely]]
+        rangeError();
+    return &a->items[size_t(i)];
+}
+
+const Value* elementInPlace(IndexExpr* e, Frame& f) { return e->element(f); }
+
+int64_t IndexExpr::evalInt(Frame& f)
+{
+    if (const Value* e = inPlace ? element(f) : nullptr)
+        return intOf(*e, f);
+    return intOf(boxed(f), f);
+}
+
+double IndexExpr::evalReal(Frame& f)
+{
+    if (const Value* e = inPlace ? element(f) : nullptr)
+        return realOf(*e, f);
+    return realOf(boxed(f), f);
+}
+
 Value IndexExpr::eval(Frame& f)
+{
+    if (const Value* e = inPlace ? element(f) : nullptr)
+        return *e;
+    return boxed(f);
+}
+
+Value IndexExpr::boxed(Frame& f)
 {
     const Value b = base->eval(f);
     const Value& v = b.deref();
@@ -282,6 +374,8 @@ Value IndexExpr::eval(Frame& f)
 
 Value* IndexExpr::ref(Frame& f)
 {
+    if (const Value* e = inPlace ? element(f) : nullptr)
+        return const_cast<Value*>(e);
     Value* cell = base->ref(f);
     if (!cell)
         return nullptr;
@@ -296,6 +390,10 @@ Value* IndexExpr::ref(Frame& f)
 
 void IndexExpr::assign(Frame& f, const Value& val)
 {
+    if (const Value* e = inPlace ? element(f) : nullptr) {
+        *const_cast<Value*>(e) = val;
+        return;
+    }
     Value* cell = base->ref(f);
     if (cell) {
         Value& v = cell->deref();

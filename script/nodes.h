@@ -9,6 +9,7 @@
 #include "script/runtime.h"
 #include "script/types.h"
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -35,8 +36,26 @@ struct Expr {
         *p = v;
     }
     virtual bool isConst() const { return false; }
+
+    // Unboxed reads of an expression whose static type is an integer type, Double or
+    // Boolean. The compiler calls them only where it has proved the value has that
+    // kind (Compiler::unboxedKind): every store into a typed variable converts, so a
+    // typed variable, a typed array element or a typed result always holds its kind.
+    // The defaults box through eval() and convert as such a store would.
+    virtual int64_t evalInt(Frame& f);
+    virtual double evalReal(Frame& f);
+    virtual bool evalBool(Frame& f);
+    // Evaluating it has no effect and reads no array element (an index may then be
+    // evaluated before the array it selects from).
+    virtual bool isPure() const { return false; }
+    // Its value always has the kind its static type names (see unboxed reads above).
+    virtual bool keepsStaticType() const { return false; }
 };
 using ExprN = std::unique_ptr<Expr>;
+
+inline int64_t intOf(const Value& v, const Frame& f);
+inline double realOf(const Value& v, const Frame& f);
+inline bool boolOf(const Value& v, const Frame& f);
 
 enum class Flow : uint8_t { Normal, Break, Continue, Exit };
 
@@ -75,6 +94,30 @@ struct Routine {
     std::vector<std::pair<int, const Type*>> localInits;
     std::vector<std::pair<int, Value>> localValues; // locals declared with an initial value
     bool defined = false;
+    // Defaults of the locals whose default is a plain value (numbers, texts, nil
+    // arrays), copied at each call instead of made again; filled by prepareLocals.
+    std::vector<std::pair<int, Value>> localDefaults;
+    std::vector<std::pair<int, const Type*>> localFresh; // records, static arrays, sets
+    void prepareLocals()
+    {
+        localDefaults.clear();
+        localFresh.clear();
+        for (const auto& [slot, t] : localInits) {
+            if (t->kind == TK::Record || t->kind == TK::StaticArray || t->kind == TK::Set)
+                localFresh.emplace_back(slot, t);
+            else
+                localDefaults.emplace_back(slot, defaultValue(t));
+        }
+    }
+    void initLocals(Value* base) const
+    {
+        for (const auto& [slot, v] : localDefaults)
+            base[slot] = v;
+        for (const auto& [slot, t] : localFresh)
+            base[slot] = defaultValue(t);
+        for (const auto& [slot, v] : localValues)
+            base[slot] = cloneValue(v);
+    }
     int minArgs() const
     {
         int n = 0;
@@ -107,13 +150,53 @@ struct CallGuard {
     }
 };
 
+inline int64_t intOf(const Value& v, const Frame& f)
+{
+    return v.t == VT::Int ? v.i : toInt(v.deref(), f.rt->fs);
+}
+inline double realOf(const Value& v, const Frame& f)
+{
+    if (v.t == VT::Double)
+        return v.d;
+    return v.t == VT::Int ? double(v.i) : toDouble(v.deref(), f.rt->fs);
+}
+inline bool boolOf(const Value& v, const Frame& f) { return v.t == VT::Bool ? v.b : toBool(v, f.rt->fs); }
+
+inline int64_t Expr::evalInt(Frame& f) { return intOf(eval(f), f); }
+inline double Expr::evalReal(Frame& f) { return realOf(eval(f), f); }
+inline bool Expr::evalBool(Frame& f) { return boolOf(eval(f), f); }
+
+// Stores a number into a variable's cell without building a Value first.
+inline void storeInt(Value* cell, int64_t x)
+{
+    if (cell->isHeap()) {
+        *cell = Value::integer(x);
+        return;
+    }
+    cell->t = VT::Int;
+    cell->i = x;
+}
+inline void storeReal(Value* cell, double x)
+{
+    if (cell->isHeap()) {
+        *cell = Value::real(x);
+        return;
+    }
+    cell->t = VT::Double;
+    cell->d = x;
+}
+
 // ---- leaves ----
 
 struct ConstExpr : Expr {
     Value v;
     explicit ConstExpr(Value value) : v(std::move(value)) {}
     Value eval(Frame&) override { return v; }
+    int64_t evalInt(Frame& f) override { return intOf(v, f); }
+    double evalReal(Frame& f) override { return realOf(v, f); }
+    bool evalBool(Frame& f) override { return boolOf(v, f); }
     bool isConst() const override { return true; }
+    bool isPure() const override { return true; }
 };
 
 struct LocalVar : Expr {
@@ -121,6 +204,11 @@ struct LocalVar : Expr {
     explicit LocalVar(int s) : slot(s) {}
     Value eval(Frame& f) override { return f.slots[slot]; }
     Value* ref(Frame& f) override { return &f.slots[slot]; }
+    int64_t evalInt(Frame& f) override { return intOf(f.slots[slot], f); }
+    double evalReal(Frame& f) override { return realOf(f.slots[slot], f); }
+    bool evalBool(Frame& f) override { return boolOf(f.slots[slot], f); }
+    bool isPure() const override { return true; }
+    bool keepsStaticType() const override { return true; }
 };
 
 struct LocalRefVar : Expr { // var parameter
@@ -142,6 +230,11 @@ struct OuterVar : Expr {
     }
     Value eval(Frame& f) override { return *cell(f); }
     Value* ref(Frame& f) override { return cell(f); }
+    int64_t evalInt(Frame& f) override { return intOf(*cell(f), f); }
+    double evalReal(Frame& f) override { return realOf(*cell(f), f); }
+    bool evalBool(Frame& f) override { return boolOf(*cell(f), f); }
+    bool isPure() const override { return true; }
+    bool keepsStaticType() const override { return true; }
 };
 
 struct GlobalVar : Expr { // program globals, host variables and objects
@@ -149,12 +242,39 @@ struct GlobalVar : Expr { // program globals, host variables and objects
     explicit GlobalVar(Value* c) : cell(c) {}
     Value eval(Frame&) override { return *cell; }
     Value* ref(Frame&) override { return cell; }
+    int64_t evalInt(Frame& f) override { return intOf(*cell, f); }
+    double evalReal(Frame& f) override { return realOf(*cell, f); }
+    bool evalBool(Frame& f) override { return boolOf(*cell, f); }
+    bool isPure() const override { return true; }
+    bool keepsStaticType() const override { return true; }
 };
 
 struct ConvertExpr : Expr {
     ExprN x;
     ConvertExpr(ExprN e, const Type* t) : x(std::move(e)) { type = t; pos = x->pos; }
     Value eval(Frame& f) override { return coerce(x->eval(f), type, f.rt->fs); }
+    bool keepsStaticType() const override { return true; }
+};
+
+// An integer stored into a narrower integer type: wraps as the store does.
+struct NarrowIntExpr : Expr {
+    ExprN x;
+    NarrowIntExpr(ExprN e, const Type* t) : x(std::move(e)) { type = t; pos = x->pos; }
+    int64_t evalInt(Frame& f) override { return wrapToType(x->evalInt(f), type); }
+    double evalReal(Frame& f) override { return double(evalInt(f)); }
+    Value eval(Frame& f) override { return Value::integer(evalInt(f)); }
+    bool keepsStaticType() const override { return true; }
+    bool isPure() const override { return x->isPure(); }
+};
+
+// An integer where a Double is expected.
+struct IntToRealExpr : Expr {
+    ExprN x;
+    IntToRealExpr(ExprN e, const Type* t) : x(std::move(e)) { type = t; pos = x->pos; }
+    double evalReal(Frame& f) override { return double(x->evalInt(f)); }
+    Value eval(Frame& f) override { return Value::real(evalReal(f)); }
+    bool keepsStaticType() const override { return true; }
+    bool isPure() const override { return x->isPure(); }
 };
 
 // ---- operators ----
@@ -186,12 +306,211 @@ struct AddIntExpr : Expr { // both sides statically integers
     }
 };
 
+struct IndexExpr;
+// The element an in-place IndexExpr selects; null when its variable holds no array.
+const Value* elementInPlace(IndexExpr* e, Frame& f);
+
+// One operand of a typed node. Constants and variables of the running frame or of
+// the program are read in place, without a call; anything else through its node.
+struct Operand {
+    // SlotPlus, CellPlus: an integer variable plus a constant (i + 1, j - 1).
+    // Element: an array element read in place (IndexExpr::inPlace).
+    enum class Kind : uint8_t { Node, Const, Slot, Cell, SlotPlus, CellPlus, Element };
+    ExprN owned; // null when the operand only reads a node owned elsewhere
+    Expr* node = nullptr;
+    Kind kind = Kind::Node;
+    int slot = 0;
+    Value* cell = nullptr;
+    IndexExpr* element = nullptr;
+    int64_t constInt = 0;
+    double constReal = 0;
+
+    Operand() = default;
+    Operand(ExprN e) : owned(std::move(e)) { read(owned.get()); } // NOLINT: built from the node it reads
+    static Operand view(Expr* e)
+    {
+        Operand o;
+        o.read(e);
+        return o;
+    }
+    void read(Expr* e); // sets the kind from the node
+    Expr* operator->() const { return node; }
+
+    [[gnu::always_inline]] int64_t readInt(Frame& f) const
+    {
+        switch (kind) {
+        case Kind::Const: return constInt;
+        case Kind::Slot: return intOf(f.slots[slot], f);
+        case Kind::Cell: return intOf(*cell, f);
+        case Kind::SlotPlus: return int64_t(uint64_t(intOf(f.slots[slot], f)) + uint64_t(constInt));
+        case Kind::CellPlus: return int64_t(uint64_t(intOf(*cell, f)) + uint64_t(constInt));
+        case Kind::Element:
+            if (const Value* v = elementInPlace(element, f))
+                return intOf(*v, f);
+            break;
+        case Kind::Node: break;
+        }
+        return node->evalInt(f);
+    }
+    [[gnu::always_inline]] double readReal(Frame& f) const
+    {
+        switch (kind) {
+        case Kind::Const: return constReal;
+        case Kind::Slot: return realOf(f.slots[slot], f);
+        case Kind::Cell: return realOf(*cell, f);
+        case Kind::SlotPlus:
+        case Kind::CellPlus: return double(readInt(f));
+        case Kind::Element:
+            if (const Value* v = elementInPlace(element, f))
+                return realOf(*v, f);
+            break;
+        case Kind::Node: break;
+        }
+        return node->evalReal(f);
+    }
+    // The storage of a variable operand, dereferenced.
+    [[gnu::always_inline]] Value* place(Frame& f) const
+    {
+        switch (kind) {
+        case Kind::Slot: return &f.slots[slot];
+        case Kind::Cell: return cell;
+        case Kind::Element:
+            if (const Value* v = elementInPlace(element, f))
+                return const_cast<Value*>(v);
+            return node->ref(f);
+        default: return node->ref(f);
+        }
+    }
+};
+
+// ---- arithmetic on unboxed operands ----
+// Built only when both operands are proved integers (IntArithExpr) or numbers of
+// which one at least is a Double (RealArithExpr; "/" takes two integers as well).
+// They give what the Variant operators give on such operands: integers wrap at 64
+// bits, and div, mod and "/" raise the same errors.
+
+enum class Arith : uint8_t { Add, Sub, Mul, Div, Mod };
+
+[[noreturn, gnu::cold, gnu::noinline]] void intDivByZero();
+[[noreturn, gnu::cold, gnu::noinline]] void realDivByZero(double dividend);
+
+template <Arith Op>
+struct IntArithExpr : Expr {
+    Operand a, b;
+    IntArithExpr(ExprN l, ExprN r) : a(std::move(l)), b(std::move(r)) {}
+    int64_t evalInt(Frame& f) override
+    {
+        const int64_t x = a.readInt(f);
+        const int64_t y = b.readInt(f);
+        if constexpr (Op == Arith::Add)
+            return int64_t(uint64_t(x) + uint64_t(y));
+        else if constexpr (Op == Arith::Sub)
+            return int64_t(uint64_t(x) - uint64_t(y));
+        else if constexpr (Op == Arith::Mul)
+            return int64_t(uint64_t(x) * uint64_t(y));
+        else {
+            if (y == 0)
+                intDivByZero();
+            if (y == -1)
+                return Op == Arith::Div ? int64_t(0 - uint64_t(x)) : 0;
+            return Op == Arith::Div ? x / y : x % y;
+        }
+    }
+    double evalReal(Frame& f) override { return double(evalInt(f)); }
+    Value eval(Frame& f) override { return Value::integer(evalInt(f)); }
+    bool keepsStaticType() const override { return true; }
+    bool isPure() const override { return Op != Arith::Div && Op != Arith::Mod && a->isPure() && b->isPure(); }
+};
+
+template <Arith Op>
+struct RealArithExpr : Expr {
+    Operand a, b;
+    RealArithExpr(ExprN l, ExprN r) : a(std::move(l)), b(std::move(r)) {}
+    double evalReal(Frame& f) override
+    {
+        const double x = a.readReal(f);
+        const double y = b.readReal(f);
+        if constexpr (Op == Arith::Add)
+            return x + y;
+        else if constexpr (Op == Arith::Sub)
+            return x - y;
+        else if constexpr (Op == Arith::Mul)
+            return x * y;
+        else {
+            if (y == 0) [[unlikely]]
+                realDivByZero(x);
+            return x / y;
+        }
+    }
+    Value eval(Frame& f) override { return Value::real(evalReal(f)); }
+    bool keepsStaticType() const override { return true; }
+};
+
 enum class Cmp : uint8_t { Eq, Ne, Lt, Gt, Le, Ge };
+
+template <Cmp C, class N>
+inline bool compareNumbers(N x, N y)
+{
+    switch (C) {
+    case Cmp::Eq: return x == y;
+    case Cmp::Ne: return x != y; // a NaN differs from everything, as opCompare says
+    case Cmp::Lt: return x < y;
+    case Cmp::Gt: return x > y;
+    case Cmp::Le: return x <= y;
+    case Cmp::Ge: return x >= y;
+    }
+    return false;
+}
+
+template <Cmp C>
+struct IntCmpExpr : Expr {
+    Operand a, b;
+    IntCmpExpr(ExprN l, ExprN r) : a(std::move(l)), b(std::move(r)) {}
+    bool evalBool(Frame& f) override
+    {
+        const int64_t x = a.readInt(f);
+        return compareNumbers<C>(x, b.readInt(f));
+    }
+    Value eval(Frame& f) override { return Value::boolean(evalBool(f)); }
+    bool keepsStaticType() const override { return true; }
+};
+
+template <Cmp C>
+struct RealCmpExpr : Expr {
+    Operand a, b;
+    RealCmpExpr(ExprN l, ExprN r) : a(std::move(l)), b(std::move(r)) {}
+    bool evalBool(Frame& f) override
+    {
+        const double x = a.readReal(f);
+        return compareNumbers<C>(x, b.readReal(f));
+    }
+    Value eval(Frame& f) override { return Value::boolean(evalBool(f)); }
+    bool keepsStaticType() const override { return true; }
+};
+
+// and / or / not on two proved Booleans: short-circuit, no boxing.
+template <bool IsAnd>
+struct BoolLogicExpr : Expr {
+    ExprN a, b;
+    BoolLogicExpr(ExprN l, ExprN r) : a(std::move(l)), b(std::move(r)) {}
+    bool evalBool(Frame& f) override { return IsAnd ? (a->evalBool(f) && b->evalBool(f)) : (a->evalBool(f) || b->evalBool(f)); }
+    Value eval(Frame& f) override { return Value::boolean(evalBool(f)); }
+    bool keepsStaticType() const override { return true; }
+};
+
+struct BoolNotExpr : Expr {
+    ExprN a;
+    explicit BoolNotExpr(ExprN x) : a(std::move(x)) {}
+    bool evalBool(Frame& f) override { return !a->evalBool(f); }
+    Value eval(Frame& f) override { return Value::boolean(evalBool(f)); }
+    bool keepsStaticType() const override { return true; }
+};
 
 template <Cmp C>
 struct CmpExpr : Expr {
     ExprN a, b;
     CmpExpr(ExprN l, ExprN r) : a(std::move(l)), b(std::move(r)) {}
+    bool keepsStaticType() const override { return true; }
     static bool test(int c)
     {
         switch (C) {
@@ -417,7 +736,27 @@ struct IndexedMemberExpr : Expr {
 struct IndexExpr : Expr {
     ExprN base;
     std::vector<ExprN> index;
+    // base is a variable and the one index a pure integer: the element is read in
+    // place, without copying the array's handle (set by the compiler).
+    bool inPlace = false;
+    Operand fastBase, fastIndex; // views of base and index[0] when inPlace
+    void setInPlace()
+    {
+        inPlace = true;
+        fastBase = Operand::view(base.get());
+        fastIndex = Operand::view(index[0].get());
+    }
     Value eval(Frame& f) override;
+    int64_t evalInt(Frame& f) override;
+    double evalReal(Frame& f) override;
+    // The element a[i] read in place; null when the variable holds no array (the
+    // caller then takes the general path, which may evaluate the pure index again).
+    const Value* element(Frame& f);
+    Value boxed(Frame& f);
+    bool keepsStaticType() const override
+    {
+        return base->type && (base->type->kind == TK::DynArray || base->type->kind == TK::StaticArray);
+    }
     Value* ref(Frame& f) override;
     void assign(Frame& f, const Value& v) override;
 };
@@ -428,6 +767,7 @@ struct CallUserExpr : Expr {
     Routine* r;
     int hops; // -1: top-level routine (no static link)
     std::vector<ExprN> args;
+    bool keepsStaticType() const override { return true; } // the result variable converts
     Value eval(Frame& f) override
     {
         Runtime& rt = *f.rt;
@@ -447,10 +787,7 @@ struct CallUserExpr : Expr {
         }
         for (int i = n; i < r->nparams; ++i)
             base[i] = r->defaults[size_t(i)];
-        for (const auto& [slot, t] : r->localInits)
-            base[slot] = defaultValue(t);
-        for (const auto& [slot, v] : r->localValues)
-            base[slot] = cloneValue(v);
+        r->initLocals(base);
         Frame* up = nullptr;
         if (hops >= 0) {
             up = &f;
@@ -545,6 +882,36 @@ struct AssignLocalStmt : Stmt {
     }
 };
 
+// A variable of an integer type or Double assigned a proved number: computed and
+// stored unboxed (the value first, then the variable, as AssignStmt does).
+struct AssignIntStmt : Stmt {
+    Operand target, value;
+    AssignIntStmt(ExprN t, ExprN v) : target(std::move(t)), value(std::move(v)) {}
+    Flow exec(Frame& f) override
+    {
+        const int64_t x = wrapToType(value.readInt(f), target->type);
+        if (Value* cell = target.place(f)) [[likely]]
+            storeInt(cell, x);
+        else
+            target->assign(f, Value::integer(x));
+        return Flow::Normal;
+    }
+};
+
+struct AssignRealStmt : Stmt {
+    Operand target, value;
+    AssignRealStmt(ExprN t, ExprN v) : target(std::move(t)), value(std::move(v)) {}
+    Flow exec(Frame& f) override
+    {
+        const double x = value.readReal(f);
+        if (Value* cell = target.place(f)) [[likely]]
+            storeReal(cell, x);
+        else
+            target->assign(f, Value::real(x));
+        return Flow::Normal;
+    }
+};
+
 // s := s + x on a String variable: appends in place when the text is not shared.
 struct AppendStmt : Stmt {
     ExprN target, piece;
@@ -583,9 +950,7 @@ struct IfStmt : Stmt {
     StmtN then, otherwise;
     Flow exec(Frame& f) override
     {
-        const Value c = cond->eval(f);
-        const bool yes = c.t == VT::Bool ? c.b : toBool(c, f.rt->fs);
-        if (yes)
+        if (cond->evalBool(f))
             return then ? execAt(then.get(), f) : Flow::Normal;
         return otherwise ? execAt(otherwise.get(), f) : Flow::Normal;
     }
@@ -597,8 +962,7 @@ struct WhileStmt : Stmt {
     Flow exec(Frame& f) override
     {
         for (;;) {
-            const Value c = cond->eval(f);
-            if (!(c.t == VT::Bool ? c.b : toBool(c, f.rt->fs)))
+            if (!cond->evalBool(f))
                 return Flow::Normal;
             f.rt->tick();
             const Flow fl = execAt(body.get(), f);
@@ -622,8 +986,7 @@ struct RepeatStmt : Stmt {
                 return Flow::Normal;
             if (fl == Flow::Exit)
                 return fl;
-            const Value c = cond->eval(f);
-            if (c.t == VT::Bool ? c.b : toBool(c, f.rt->fs))
+            if (cond->evalBool(f))
                 return Flow::Normal;
         }
     }

@@ -97,10 +97,7 @@ Value Runtime::invoke(const Value& routine, Value* args, int n)
     }
     for (int i = n; i < r->nparams; ++i)
         g.base[i] = r->defaults[size_t(i)];
-    for (const auto& [slot, t] : r->localInits)
-        g.base[slot] = defaultValue(t);
-    for (const auto& [slot, v] : r->localValues)
-        g.base[slot] = cloneValue(v);
+    r->initLocals(g.base);
     Frame f{g.base, nullptr, this};
     execAt(r->body.get(), f);
     return r->resultSlot >= 0 ? std::move(g.base[r->resultSlot]) : Value();

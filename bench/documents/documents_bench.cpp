@@ -1,6 +1,7 @@
 // The document session on documents of 100 and 1,000 lines in an SQLite company:
 //  - a change of one line's quantity, posted: the shipped f.fs recomputes the line and
-//    the whole document's VAT groups and totals (goals: 100 lines < 2 ms, 1,000 < 20 ms);
+//    the whole document's VAT groups and totals (goals: 100 lines < 1 ms, 1,000 < 5 ms;
+//    on a shared machine read the CPU column, the wall time also counts waiting);
 //  - opening a 1,000-line document for editing (goal < 100 ms).
 
 #include "data/data_module.h"

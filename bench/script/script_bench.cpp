@@ -1,6 +1,8 @@
 // The same five programs in our interpreter and in Lua 5.4. Each benchmark runs
-// our program and reports `lua_ratio`: our time over the best of three runs of
-// `lua5.4` on the twin program (process start-up included, a millisecond or two).
+// our program and reports `lua_ratio`: the CPU time of our best run over that of
+// the best of five runs of `lua5.4` on the twin program, taken in turns with ours,
+// in CPU time of the child process (start-up included, a millisecond or two). CPU time rather than wall time keeps the ratio
+// honest on a loaded machine, where wall time mostly measures waiting for a core.
 // The record-set walk runs twice: over a bare host object (the interpreter's own
 // cost) and over a real client dataset through TClientDataSet/TField, where Edit
 // and the implicit Post of Next are part of the work.
@@ -11,12 +13,14 @@
 #include "script/object.h"
 #include "script/qscript.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <ctime>
 
 using namespace velmora::script;
 
@@ -29,21 +33,35 @@ QString programText(const char* name, const char* ext)
     return QString::fromUtf8(f.readAll());
 }
 
+double seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
+
+// CPU time (user + system) of the children this process has waited for.
+double childrenCpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// One run of `lua5.4` on the twin program, in CPU time of the child process
+// (start-up included); 0 when Lua is not installed.
 double luaSeconds(const char* name)
 {
-    const QString lua = QStandardPaths::findExecutable(QStringLiteral("lua5.4"));
+    static const QString lua = QStandardPaths::findExecutable(QStringLiteral("lua5.4"));
     if (lua.isEmpty())
         return 0;
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
-        QProcess p;
-        p.start(lua, {QStringLiteral(VELMORA_BENCH_PROGRAMS "/%1.lua").arg(QLatin1String(name))});
-        p.waitForFinished(-1);
-        best = std::min(best, t.nsecsElapsed() / 1e9);
-    }
-    return best;
+    const double before = childrenCpuSeconds();
+    QProcess p;
+    p.start(lua, {QStringLiteral(VELMORA_BENCH_PROGRAMS "/%1.lua").arg(QLatin1String(name))});
+    p.waitForFinished(-1);
+    return childrenCpuSeconds() - before;
 }
 
 // 10,000 records with Cantidad, Precio and Importe behind DataSet.FieldByName().AsFloat.
@@ -129,20 +147,38 @@ void runProgram(benchmark::State& state, const char* name, const char* luaName =
         state.SkipWithError(in.lastError().text().toUtf8().constData());
         return;
     }
-    QElapsedTimer total;
-    total.start();
-    int64_t runs = 0;
-    for (auto _ : state) {
+    // CPU time of one run of our program; negative when it failed.
+    auto runOurs = [&]() {
+        const double started = threadCpuSeconds();
         if (in.run() != ScriptResult::Ok) {
             state.SkipWithError(in.lastError().text().toUtf8().constData());
-            return;
+            return -1.0;
         }
-        ++runs;
+        return threadCpuSeconds() - started;
+    };
+    // Both sides by their best run: on a shared machine the slow runs measure the
+    // neighbours, and the best one is the closest to what the code costs.
+    double ours = 1e9;
+    for (auto _ : state) {
+        const double t = runOurs();
+        if (t < 0)
+            return;
+        ours = std::min(ours, t);
     }
-    const double ours = total.nsecsElapsed() / 1e9 / double(std::max<int64_t>(runs, 1));
-    const double lua = luaSeconds(luaName ? luaName : name);
-    if (lua > 0)
-        state.counters["lua_ratio"] = ours / lua;
+    // Then five rounds of one Lua run and one of ours, so that both sides are timed
+    // under the same load.
+    double lua = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        const double l = luaSeconds(luaName ? luaName : name);
+        if (l <= 0)
+            return; // no Lua: the time alone
+        lua = std::min(lua, l);
+        const double t = runOurs();
+        if (t < 0)
+            return;
+        ours = std::min(ours, t);
+    }
+    state.counters["lua_ratio"] = ours / lua;
 }
 
 void BM_Fibonacci(benchmark::State& s) { runProgram(s, "fib"); }
