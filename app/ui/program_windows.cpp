@@ -7,6 +7,7 @@
 #include "data/data_module.h"
 #include "data/services/class_registry.h"
 #include "forms/ui/register_forms.h"
+#include "reports/batch/ui/register_batch_windows.h"
 #include "reports/ui/parameter_form.h"
 #include "reports/ui/register_report_windows.h"
 
@@ -18,6 +19,8 @@ void registerAccessoryWindows(DataModuleMain& dm)
     reports::ui::registerReportWindows(dm);
     // The list windows of the master data and their editors.
     forms::registerFormWindows(dm);
+    // Batch printing and batch mailing of documents.
+    reports::ui::registerBatchWindows(dm);
     // The parameter form of the report commands; they build it on their report's name.
     DataModuleMain* module = &dm;
     RegisterClass(QStringLiteral("TQFormInforme"), [module](QObject* owner) -> QObject* {
