@@ -209,13 +209,13 @@ void TFormEnviar::showSummary()
                       (o.sent ? tr_(VTEXT("enviado sin firmar")) : o.error.message(localize).simplified());
     }
     const QStringList args{QString::number(m_run->sentCount()), QString::number(m_run->processedCount()),
-                           failed.join(QLatin1Char('\n'))};
+                           QLatin1Char('\n') + failed.join(QLatin1Char('\n'))};
     if (failed.isEmpty())
         forms::showMessage(m_dm, this, forms::MessageKind::Information, VTEXT("Se han enviado %1 de %2 documentos."),
                            args.mid(0, 2));
     else
         forms::showMessage(m_dm, this, forms::MessageKind::Warning,
-                           VTEXT("Se han enviado %1 de %2 documentos.\nCon incidencias:\n%3"), args);
+                           VTEXT("Se han enviado %1 de %2 documentos. Con incidencias: %3"), args);
 }
 
 void TFormEnviar::closeEvent(QCloseEvent* event)

@@ -101,8 +101,8 @@ void TFormImprimir::ButtonAceptarClick()
     for (const PrintFailure& f : result->failures)
         lines << f.key + QStringLiteral(": ") + f.error.message([this](const QString& t) { return m_dm.qLocalize(t); });
     forms::showMessage(m_dm, this, forms::MessageKind::Warning,
-                       VTEXT("Se han impreso %1 documentos. No se han podido imprimir:\n%2"),
-                       {QString::number(result->printed.size()), lines.join(QLatin1Char('\n'))});
+                       VTEXT("Se han impreso %1 documentos. No se han podido imprimir: %2"),
+                       {QString::number(result->printed.size()), QLatin1Char('\n') + lines.join(QLatin1Char('\n'))});
 }
 
 } // namespace velmora::reports::ui
