@@ -35,7 +35,7 @@ QDate dateOf(const QDateEdit* edit) { return edit->date() == kBlankDate ? QDate(
 
 } // namespace
 
-QString BatchFilterFields::tr_(const char* text) const { return m_dm.qLocalize(QString::fromUtf8(text)); }
+QString BatchFilterFields::tr_(const QString& text) const { return m_dm.qLocalize(text); }
 
 BatchFilterFields::BatchFilterFields(DataModuleMain& dm, bool withPickers, QWidget* parent) : QWidget(parent), m_dm(dm)
 {

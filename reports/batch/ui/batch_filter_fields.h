@@ -46,7 +46,7 @@ Q_SIGNALS:
 private:
     // Opens `listClass` as a modal picker and writes the chosen record's `column` in `target`.
     void pick(const QString& listClass, const QString& column, QLineEdit* target);
-    QString tr_(const char* text) const;
+    QString tr_(const QString& text) const;
 
     DataModuleMain& m_dm;
     BatchKind m_kind = BatchKind::SalesInvoices;

@@ -24,7 +24,7 @@
 
 namespace velmora::reports::ui {
 
-QString TFormEnviar::tr_(const char* text) const { return m_dm.qLocalize(QString::fromUtf8(text)); }
+QString TFormEnviar::tr_(const QString& text) const { return m_dm.qLocalize(text); }
 
 TFormEnviar::TFormEnviar(DataModuleMain& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
 {

@@ -65,7 +65,7 @@ private:
     void nextDocument();
     void setRunning(bool running);
     void showSummary();
-    QString tr_(const char* text) const;
+    QString tr_(const QString& text) const;
 
     DataModuleMain& m_dm;
     BatchMailOptions m_options;

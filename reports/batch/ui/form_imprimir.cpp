@@ -19,7 +19,7 @@
 
 namespace velmora::reports::ui {
 
-QString TFormImprimir::tr_(const char* text) const { return m_dm.qLocalize(QString::fromUtf8(text)); }
+QString TFormImprimir::tr_(const QString& text) const { return m_dm.qLocalize(text); }
 
 TFormImprimir::TFormImprimir(DataModuleMain& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
 {

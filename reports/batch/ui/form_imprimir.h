@@ -44,7 +44,7 @@ public:
     void ButtonAceptarClick();
 
 private:
-    QString tr_(const char* text) const;
+    QString tr_(const QString& text) const;
     DataModuleMain& m_dm;
     PrinterFactory m_printerFactory;
 };
