@@ -8,6 +8,7 @@
 #include "data/data_module.h"
 #include "data/services/class_registry.h"
 #include "forms/ui/register_forms.h"
+#include "reports/batch/ui/register_batch_windows.h"
 #include "reports/ui/parameter_form.h"
 #include "reports/ui/register_report_windows.h"
 
@@ -21,6 +22,8 @@ void registerAccessoryWindows(DataModuleMain& dm)
     forms::registerFormWindows(dm);
     // The receipts window with its SEPA page.
     banking::ui::registerBankingWindows(dm);
+    // Batch printing and batch mailing of documents.
+    reports::ui::registerBatchWindows(dm);
     // The parameter form of the report commands; they build it on their report's name.
     DataModuleMain* module = &dm;
     RegisterClass(QStringLiteral("TQFormInforme"), [module](QObject* owner) -> QObject* {

@@ -41,6 +41,12 @@ bool Configuration::has(const QString& column) const { return m_values.contains(
 
 QVariant Configuration::value(const QString& column) const { return m_values.value(column.toCaseFolded()); }
 
+void Configuration::setInMemory(const QString& column, const QVariant& value)
+{
+    if (has(column))
+        m_values.insert(column.toCaseFolded(), value);
+}
+
 int Configuration::integer(const QString& column, int fallback) const
 {
     const QVariant v = value(column);

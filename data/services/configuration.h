@@ -32,6 +32,9 @@ public:
 
     // Writes the given columns to the row and to memory, in one statement.
     Status post(const QVariantMap& changes);
+    // Changes the value in memory only: the row keeps its stored value (a run that
+    // needs a setting for its duration, then puts the old value back).
+    void setInMemory(const QString& column, const QVariant& value);
 
 private:
     Database* m_db = nullptr;

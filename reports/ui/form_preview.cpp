@@ -1,4 +1,5 @@
 #include "reports/ui/form_preview.h"
+#include "reports/ui/page_printing.h"
 
 #include "data/data_module.h"
 #include "data/localization/shown_text.h"
@@ -447,42 +448,12 @@ bool TFormPreview::find(const QString& text)
 
 Status TFormPreview::printTo(QPrinter& printer)
 {
-    if (m_pages.pageCount() == 0)
-        return Status::success();
     int from = 1, to = m_pages.pageCount();
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
         from = qMax(1, printer.fromPage());
         to = qMin(to, printer.toPage() > 0 ? printer.toPage() : to);
     }
-    if (from > to)
-        return Status::success();
-    const auto layoutFor = [](const PreparedPage& p) {
-        const bool landscape = p.width > p.height;
-        const QPageSize size(QSizeF(landscape ? p.height : p.width, landscape ? p.width : p.height), QPageSize::Millimeter);
-        return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
-    };
-    printer.setFullPage(true);
-    printer.setPageLayout(layoutFor(m_pages.pages[size_t(from - 1)]));
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return Error(VTEXT("No se puede imprimir."));
-    for (int i = from; i <= to; ++i) {
-        const PreparedPage& page = m_pages.pages[size_t(i - 1)];
-        if (i > from) {
-            printer.setPageLayout(layoutFor(page));
-            printer.newPage();
-        }
-        const double dotsX = printer.logicalDpiX() / 25.4, dotsY = printer.logicalDpiY() / 25.4;
-        painter.save();
-        // Printers cannot print on their hardware margins: the page keeps its place on the paper.
-        const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
-        const QRectF pageRect = printer.pageRect(QPrinter::DevicePixel);
-        painter.translate(paper.left() - pageRect.left(), paper.top() - pageRect.top());
-        paintPage(painter, page, dotsX, dotsY);
-        painter.restore();
-    }
-    painter.end();
-    return Status::success();
+    return printPreparedPages(printer, m_pages, from, to);
 }
 
 Status TFormPreview::print(bool withDialog)
