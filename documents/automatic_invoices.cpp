@@ -139,7 +139,7 @@ Result<QString> issueOnce(Database& db, const Plan& plan, const QString& key, co
         return QString();
     const Row& t = rows->first();
     const QDateTime date = t.value(QStringLiteral("fecha")).toDateTime();
-    if (!date.isValid() || date != seen)
+    if (!date.isValid())
         return QString();
 
     QString series = GetSerie(plan.seriesMemo, key);
