@@ -138,8 +138,10 @@ Result<QString> issueOnce(Database& db, const Plan& plan, const QString& key, co
     if (rows->isEmpty())
         return QString();
     const Row& t = rows->first();
-    const QDateTime date = t.value(QStringLiteral("fecha")).toDateTime();
-    if (!date.isValid())
+    // Compared by day: the stored value may come back with another time spec than the
+    // one the list of due templates was read with.
+    const QDate date = t.value(QStringLiteral("fecha")).toDateTime().date();
+    if (!date.isValid() || date != seen.date() || date > today)
         return QString();
 
     QString series = GetSerie(plan.seriesMemo, key);
@@ -165,7 +167,7 @@ Result<QString> issueOnce(Database& db, const Plan& plan, const QString& key, co
     for (int m = 0; m < 12; ++m)
         months[m] = t.value(fold(QString::fromLatin1(kMonthColumns[m]))).toBool();
     const QVariant day = t.value(QStringLiteral("diaemision"));
-    const QDate next = nextIssueDate(date.date(), day.isNull() ? 0 : day.toInt(), months);
+    const QDate next = nextIssueDate(date, day.isNull() ? 0 : day.toInt(), months);
     auto moved = db.execute(QStringLiteral("UPDATE INGRESOS_PROGRAMADOS SET Fecha = :F WHERE ID_INGRESOS_PROGRAMADOS = :K"),
                             {{QStringLiteral("F"), next.startOfDay()}, {QStringLiteral("K"), key}});
     if (!moved)

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include <iostream>
 
 using namespace velmora;
 using namespace velmora::documents;
@@ -296,7 +295,6 @@ TEST(AutomaticInvoicesTwoPrograms, IssueEachDueInvoiceOnce)
         EXPECT_TRUE(p->waitForFinished(10 * 60 * 1000));
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
         printed += QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        std::cerr << "printed so far " << printed.size() << std::endl;
         delete p;
     }
     const std::set<QString> distinct(printed.begin(), printed.end());
