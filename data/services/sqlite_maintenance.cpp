@@ -166,12 +166,11 @@ Status checkCompanyCopy(const QString& file)
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &h.h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return notACopy(file, h.error());
     sqlite3_busy_timeout(h.h, 3000);
+    // An SQLite file that cannot even be checked is as damaged as one that fails the check.
     auto check = textRows(h.h, QStringLiteral("PRAGMA integrity_check"));
-    if (!check)
-        return notACopy(file, check.error().detail);
-    if (check->value(0) != u"ok")
+    if (!check || check->value(0) != u"ok")
         return Error(VTEXT("El archivo %1 está dañado y no se puede restaurar."), {shown},
-                     check->mid(0, 10).join(QLatin1Char('\n')));
+                     check ? check->mid(0, 10).join(QLatin1Char('\n')) : check.error().detail);
     auto version = textRows(h.h, QStringLiteral("SELECT MAX(DBVersion) FROM configuracion"));
     if (!version)
         return notACopy(file, version.error().detail);
