@@ -534,7 +534,8 @@ void MainWindow::runShowStep()
     m_ribbonFile = path.isEmpty() ? RibbonLayoutFile() : RibbonLayoutFile::load(path, m_commands.defaultLayout(), m_commands);
     m_ribbon->setRibbonLayout(path.isEmpty() ? m_commands.defaultLayout() : m_ribbonFile.layout());
     m_ribbonLoaded = !path.isEmpty();
-    issueAutomaticInvoices(m_dm, this);
+    // Once the window is drawn: the message of the issued invoices stands over it.
+    QTimer::singleShot(0, this, [this] { issueAutomaticInvoices(m_dm, this); });
 }
 
 void MainWindow::customizeRibbon()
