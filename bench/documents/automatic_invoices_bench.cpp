@@ -94,7 +94,8 @@ void BM_IssueDueTemplates(benchmark::State& state)
     state.counters["ms_per_invoice"] =
         benchmark::Counter(double(issued) / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_IssueDueTemplates)->Iterations(2)->Unit(benchmark::kSecond);
+// Real time: each template's commit waits for the disk, which CPU time leaves out.
+BENCHMARK(BM_IssueDueTemplates)->Iterations(2)->UseRealTime()->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -281,3 +281,30 @@ TEST(MaintenanceKilled, LeavesAWorkingDatabaseAtAnyMoment)
         EXPECT_EQ(cli({QStringLiteral("sql"), dir, QStringLiteral("SELECT COUNT(*) AS N FROM CLIENTES")}), customers);
     }
 }
+
+// A company on a PostgreSQL server: every command says the server's tools do this, and
+// nothing is copied or replaced.
+TEST(MaintenanceOnAServer, EveryCommandPointsToTheServersTools)
+{
+    const QString server = qEnvironmentVariable("VELMORA_TEST_PG");
+    if (server.isEmpty())
+        GTEST_SKIP() << "VELMORA_TEST_PG is not set";
+    QTemporaryDir dir;
+    DataModuleMain dm;
+    dm.sPath = dir.path();
+    ASSERT_OK(dm.openConnection(server));
+    DatabaseMaintenance maintenance(dm);
+    const QString copy = dir.filePath(QStringLiteral("copia"));
+    const auto made = maintenance.createBackup(copy);
+    const Status restored = maintenance.restoreBackup(copy);
+    const Status compacted = maintenance.compact(0);
+    ASSERT_FALSE(made);
+    ASSERT_FALSE(restored);
+    ASSERT_FALSE(compacted);
+    for (const Error& e : {made.error(), restored.error(), compacted.error()}) {
+        EXPECT_TRUE(e.text.startsWith(QStringLiteral("La base de datos está en el servidor PostgreSQL")));
+        EXPECT_TRUE(e.text.contains(QStringLiteral("pg_dump")));
+    }
+    EXPECT_TRUE(dm.connected());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
