@@ -50,13 +50,20 @@ public:
     ~BusyCursor() { QApplication::restoreOverrideCursor(); }
 };
 
+// A company on a server: the commands say which tools do their work there.
+bool onFileDatabase(DataModuleMain& dm, MainWindow& window, const DatabaseMaintenance& maintenance)
+{
+    const Status s = maintenance.checkFileDatabase();
+    if (!s)
+        showInformation(dm, &window, s.error().message([&dm](const QString& t) { return dm.qLocalize(t); }));
+    return s.ok();
+}
+
 void createBackup(MainWindow& window, DataModuleMain& dm)
 {
     DatabaseMaintenance maintenance(dm);
-    if (Status s = maintenance.checkFileDatabase(); !s) {
-        showInformation(dm, &window, s.error().message([&dm](const QString& t) { return dm.qLocalize(t); }));
+    if (!onFileDatabase(dm, window, maintenance))
         return;
-    }
     const QString chosen = chooseFile(dm, &window, VTEXT("Crear copia de seguridad"), QFileDialog::AcceptSave,
                                       DatabaseMaintenance::proposedBackupName(QDate::currentDate()));
     if (chosen.isEmpty())
@@ -74,10 +81,8 @@ void createBackup(MainWindow& window, DataModuleMain& dm)
 void restoreBackup(MainWindow& window, DataModuleMain& dm)
 {
     DatabaseMaintenance maintenance(dm);
-    if (Status s = maintenance.checkFileDatabase(); !s) {
-        showInformation(dm, &window, s.error().message([&dm](const QString& t) { return dm.qLocalize(t); }));
+    if (!onFileDatabase(dm, window, maintenance))
         return;
-    }
     // The windows hold the connection that a restore replaces.
     if (!window.mdiArea()->subWindowList().isEmpty()) {
         showError(dm, &window, DatabaseMaintenance::kCloseWindows);
@@ -108,12 +113,8 @@ void compact(MainWindow& window, DataModuleMain& dm)
 {
     DatabaseMaintenance maintenance(dm);
     const int open = int(window.mdiArea()->subWindowList().size());
-    if (open == 0) {
-        if (Status s = maintenance.checkFileDatabase(); !s) {
-            showInformation(dm, &window, s.error().message([&dm](const QString& t) { return dm.qLocalize(t); }));
-            return;
-        }
-    }
+    if (open == 0 && !onFileDatabase(dm, window, maintenance))
+        return;
     Status compacted = [&] {
         BusyCursor busy;
         return maintenance.compact(open);

@@ -3,12 +3,12 @@
 #include "data/localization/shown_text.h"
 #include "data/services/atomic_file.h"
 #include "data/services/backup.h"
+#include "data/services/sqlite_handle.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,11 +17,7 @@ namespace velmora {
 
 namespace {
 
-struct Handle {
-    sqlite3* h = nullptr;
-    ~Handle() { if (h) sqlite3_close_v2(h); }
-    QString error() const { return h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString(); }
-};
+using Handle = SqliteHandle;
 
 Error notACopy(const QString& file, const QString& detail = {})
 {
