@@ -1,6 +1,7 @@
 // velmora-cli commands that work on a company data folder: making one, running
 // statements, keys and document numbers, translations, upgrade and copies.
 
+#include "app/core/database_maintenance.h"
 #include "app/core/startup_sequence.h"
 #include "cli/command.h"
 #include "cli/company.h"
@@ -233,13 +234,16 @@ const CommandRegistration upgrade{{
     }}};
 
 const CommandRegistration backup{{
-    QStringLiteral("backup"), QStringLiteral("DIR"),
+    QStringLiteral("backup"), QStringLiteral("DIR [FILE]"),
     [](const QStringList& args, const Io& io) {
-        if (args.size() != 1)
-            return io.fail(QStringLiteral("usage: backup DIR"));
+        if (args.size() != 1 && args.size() != 2)
+            return io.fail(QStringLiteral("usage: backup DIR [FILE]"));
         DataModuleMain dm;
         if (Status s = openCompany(dm, args[0]); !s)
             return failWith(io, s.error());
+        // With FILE: "Crear copia de seguridad" into that file.
+        if (args.size() == 2)
+            return printResult(io, DatabaseMaintenance(dm).createBackup(args[1]));
         HeadlessHost host;
         StartupSequence startup(dm, host, StartupEnvironment{args[0]});
         const bool ok = startup.makeStartupCopies();

@@ -4,8 +4,10 @@
 #include "app/core/startup_host.h"
 #include "app/core/window_opener.h"
 #include "app/ui/alert_window.h"
+#include "app/ui/automatic_invoices_step.h"
 #include "app/ui/busy_spinner.h"
 #include "app/ui/command_icons.h"
+#include "app/ui/database_maintenance_commands.h"
 #include "app/ui/input_conventions.h"
 #include "app/ui/mdi_area.h"
 #include "app/ui/mdi_window_host.h"
@@ -83,6 +85,7 @@ MainWindow::MainWindow(DataModuleMain& dm, QWidget* parent)
     m_spell = new SpellChecker(this);
 
     createActions();
+    installDatabaseMaintenanceCommands(*this, dm);
     m_ribbon = new RibbonBar(
         m_commands, [this](const QString& c) { return action(c); }, [this](const QString& t) { return tr(t); }, this);
     buildApplicationMenu();
@@ -531,6 +534,8 @@ void MainWindow::runShowStep()
     m_ribbonFile = path.isEmpty() ? RibbonLayoutFile() : RibbonLayoutFile::load(path, m_commands.defaultLayout(), m_commands);
     m_ribbon->setRibbonLayout(path.isEmpty() ? m_commands.defaultLayout() : m_ribbonFile.layout());
     m_ribbonLoaded = !path.isEmpty();
+    // Once the window is drawn: the message of the issued invoices stands over it.
+    QTimer::singleShot(0, this, [this] { issueAutomaticInvoices(m_dm, this); });
 }
 
 void MainWindow::customizeRibbon()

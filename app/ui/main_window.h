@@ -81,7 +81,8 @@ public:
     QString skinInForce() const;
 
     // ---- ribbon layout ----
-    // The show step: user-command buttons from COMANDOS, then ribbon.ini.
+    // The show step: user-command buttons from COMANDOS, then ribbon.ini, then the
+    // automatic invoices that are due.
     void runShowStep();
     void customizeRibbon();
     // Writes ribbon.ini (never when it was read-only at start).

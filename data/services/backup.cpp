@@ -4,6 +4,7 @@
 #include "data/localization/shown_text.h"
 #include "data/schema/builtin_steps.h"
 #include "data/services/atomic_file.h"
+#include "data/services/sqlite_handle.h"
 #include "data/sql/column_types.h"
 
 #include <QDateTime>
@@ -18,12 +19,6 @@
 namespace velmora {
 
 namespace {
-
-struct SqliteHandle {
-    sqlite3* h = nullptr;
-    ~SqliteHandle() { if (h) sqlite3_close_v2(h); }
-    QString error() const { return h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString(); }
-};
 
 Error copyFailed(const QString& destination, const QString& detail)
 {

@@ -4,6 +4,8 @@ list(APPEND VELMORA_DATA_SOURCES
   services/paths.h services/paths.cpp
   services/schema_upgrade.h services/schema_upgrade.cpp
   services/backup.h services/backup.cpp
+  services/sqlite_maintenance.h services/sqlite_maintenance.cpp
+  services/sqlite_handle.h
   services/password.h services/password.cpp
   services/configuration.h services/configuration.cpp
   services/query_text.h services/query_text.cpp

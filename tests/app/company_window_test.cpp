@@ -22,7 +22,9 @@
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -37,6 +39,8 @@ using velmora::test::ModalDriver;
 namespace {
 
 const QString kNotAvailable = QStringLiteral("Esta función no está disponible todavía.");
+const QString kDone = QStringLiteral("Se ha completado el proceso con éxito.");
+const QString kCloseWindows = QStringLiteral("Debe cerrar todas las ventanas antes de proceder.");
 
 class CompanyWindow : public ::testing::Test {
 protected:
@@ -117,9 +121,7 @@ TEST_F(CompanyWindow, EveryRibbonCommandWithAWindowOpensWithoutAnErrorOrNotAvail
         QStringLiteral("ActionListGastos"),               QStringLiteral("ActionListIngresosProgramados"),
         QStringLiteral("ActionListAgenda"),               QStringLiteral("ActionInformeImprimirN"),
         QStringLiteral("ActionEnviarN"),
-        QStringLiteral("ActionEmpresas"),                 QStringLiteral("ActionOptimizarBD"),
-        QStringLiteral("ActionCrearCopia"),               QStringLiteral("ActionRestaurarCopia"),
-        QStringLiteral("ActionNotas")};
+        QStringLiteral("ActionEmpresas"),                 QStringLiteral("ActionNotas")};
     const QStringList laterWorkTexts{kNotAvailable};
     // The mail commands open the user's mail client: a recording one here.
     test::FakeProgram xdgEmail(QStringLiteral("xdg-email"));
@@ -139,7 +141,16 @@ TEST_F(CompanyWindow, EveryRibbonCommandWithAWindowOpensWithoutAnErrorOrNotAvail
             continue;
         SCOPED_TRACE(command.toStdString());
         ReportDriver answers;
+        const bool windowsOpen = !window->mdiArea()->subWindowList().isEmpty();
         window->runCommand(command);
+        if (command == u"ActionOptimizarBD" || command == u"ActionRestaurarCopia") {
+            // Compaction and restore say why they wait while the lists opened before are
+            // open; the restore's file dialog is cancelled.
+            const QStringList expected = windowsOpen ? QStringList{kCloseWindows}
+                : command == u"ActionOptimizarBD" ? QStringList{kDone} : QStringList();
+            EXPECT_EQ(answers.driver.boxes, expected);
+            continue;
+        }
         if (laterWork.contains(command)) {
             for (const QString& text : answers.driver.boxes)
                 EXPECT_TRUE(laterWorkTexts.contains(text)) << text.toStdString();
@@ -152,6 +163,63 @@ TEST_F(CompanyWindow, EveryRibbonCommandWithAWindowOpensWithoutAnErrorOrNotAvail
     EXPECT_EQ(xdgEmail.calls().size(), 2); // "Enviar un correo electrónico..." and "Buzón de sugerencias"
     // The list commands left their windows open.
     EXPECT_EQ(window->mdiArea()->subWindowList().size(), 6);
+}
+
+TEST_F(CompanyWindow, DatabaseCommandsCopyRestoreAndCompactTheCompany)
+{
+    QTemporaryDir out;
+    const QString chosen = out.filePath(QStringLiteral("copia"));
+    QStringList titles, proposals;
+    // Each file dialog is answered with `chosen`, or with the copy once it exists.
+    const auto answerFileDialogs = [&](QWidget* w, int) {
+        auto* files = qobject_cast<QFileDialog*>(w);
+        if (!files) {
+            ModalDriver::closeWindow(w);
+            return;
+        }
+        titles << files->windowTitle();
+        proposals << QFileInfo(files->selectedFiles().value(0)).fileName();
+        auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(files->acceptMode() == QFileDialog::AcceptSave ? chosen : chosen + QStringLiteral(".mdb"));
+        QMetaObject::invokeMethod(files, "accept");
+        if (files->isVisible()) // not taken: the test fails instead of waiting
+            files->reject();
+    };
+    {
+        ModalDriver driver(answerFileDialogs);
+        window->runCommand(QStringLiteral("ActionCrearCopia"));
+        EXPECT_EQ(driver.boxes, QStringList{kDone});
+    }
+    EXPECT_TRUE(QFileInfo::exists(chosen + QStringLiteral(".mdb")));
+    ASSERT_OK(dm.connection()->execute(QStringLiteral("DELETE FROM CLIENTES")));
+
+    // With a customers window open, restore and compaction wait for it to close.
+    window->runCommand(QStringLiteral("ActionListClientes"));
+    for (const char* command : {"ActionRestaurarCopia", "ActionOptimizarBD"}) {
+        ModalDriver driver(answerFileDialogs);
+        window->runCommand(QString::fromLatin1(command));
+        EXPECT_EQ(driver.errors, QStringList{kCloseWindows}) << command;
+    }
+    window->mdiArea()->closeAllSubWindows();
+    {
+        ModalDriver driver(answerFileDialogs, [](const QString&) { return QMessageBox::Yes; });
+        window->runCommand(QStringLiteral("ActionRestaurarCopia"));
+        EXPECT_EQ(driver.boxes, (QStringList{QStringLiteral("¿Está seguro que desea reemplazar la base de datos actual?"), kDone}));
+    }
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Crear copia de seguridad"), QStringLiteral("Restaurar copia de seguridad")}));
+    EXPECT_EQ(proposals.value(0), QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral(".mdb"));
+    {
+        ModalDriver driver;
+        window->runCommand(QStringLiteral("ActionOptimizarBD"));
+        EXPECT_EQ(driver.boxes, QStringList{kDone});
+    }
+    // The restored customers, in a list opened on the reopened connection.
+    EXPECT_GT(dm.connection()->scalar(QStringLiteral("SELECT COUNT(*) FROM CLIENTES"))->toInt(), 0);
+    ModalDriver driver;
+    window->runCommand(QStringLiteral("ActionListClientes"));
+    EXPECT_EQ(driver.boxes, QStringList());
+    EXPECT_EQ(window->mdiArea()->subWindowList().size(), 1);
 }
 
 TEST_F(CompanyWindow, BusyPictureLeavesAfterListCommandsAsAfterRibbonCommands)

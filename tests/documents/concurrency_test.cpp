@@ -4,36 +4,21 @@
 // queue on the file's write lock; on PostgreSQL the second insert of a number fails on
 // the key and the session saves under the next one.
 
-#include "data/database.h"
-#include "tests/documents/document_company.h"
-#include "tests/support/result_assert.h"
+#include "tests/documents/cli_company.h"
 
-#include <QDir>
-#include <QFile>
+#include <QDate>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
 #include <set>
 
 using namespace velmora;
+using velmora::test::runCli;
 
 namespace {
 
 constexpr int kPerProcess = 200;
-
-QString runCli(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(VELMORA_CLI), args);
-    p.waitForFinished(120000);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
 
 void twoWritersKeepNumbersUniqueAndConsecutive(const QString& dir)
 {
@@ -78,52 +63,11 @@ void twoWritersKeepNumbersUniqueAndConsecutive(const QString& dir)
               QStringLiteral("N\n%1").arg(2 * kPerProcess));
 }
 
-#ifndef VELMORA_DOCUMENTS_TEST_POSTGRES
-
-TEST(TwoWriters, InvoicesOfOneSeriesOnSQLite)
+TEST(TwoWriters, InvoicesOfOneSeries)
 {
-    QTemporaryDir tmp;
-    const QString dir = tmp.filePath(QStringLiteral("empresa"));
-    ASSERT_EQ(runCli({QStringLiteral("init"), dir}), dir);
-    twoWritersKeepNumbersUniqueAndConsecutive(dir);
+    test::CliCompany company;
+    VELMORA_REQUIRE_CLI_COMPANY(company);
+    twoWritersKeepNumbersUniqueAndConsecutive(company.dir);
 }
-
-#else
-
-TEST(TwoWriters, InvoicesOfOneSeriesOnPostgreSQL)
-{
-    const QString server = qEnvironmentVariable("VELMORA_TEST_PG");
-    if (server.isEmpty())
-        GTEST_SKIP() << "VELMORA_TEST_PG is not set";
-    auto settings = ConnectionSettings::parse(server, QDir::tempPath());
-    ASSERT_OK(settings);
-    // A database of its own: each velmora-cli process connects to it afresh.
-    const QString name = QStringLiteral("velmora_docs_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-    const QString admin = QStringLiteral("documents-admin");
-    {
-        QSqlDatabase a = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), admin);
-        a.setHostName(settings->host);
-        a.setPort(settings->port);
-        a.setDatabaseName(settings->database);
-        a.setUserName(settings->user);
-        a.setPassword(settings->password);
-        ASSERT_TRUE(a.open());
-        ASSERT_TRUE(QSqlQuery(a).exec(QStringLiteral("CREATE DATABASE ") + name));
-    }
-    ConnectionSettings own = *settings;
-    own.database = name;
-    QTemporaryDir tmp;
-    const QString dir = tmp.filePath(QStringLiteral("empresa"));
-    ASSERT_EQ(runCli({QStringLiteral("init"), dir, QStringLiteral("--connection"), own.toConnectionString()}), dir);
-    twoWritersKeepNumbersUniqueAndConsecutive(dir);
-    {
-        QSqlDatabase a = QSqlDatabase::database(admin);
-        QSqlQuery(a).exec(QStringLiteral("DROP DATABASE ") + name);
-        a.close();
-    }
-    QSqlDatabase::removeDatabase(admin);
-}
-
-#endif
 
 } // namespace
