@@ -6,6 +6,7 @@
 #include "app/ui/accessories/web_browser_window.h"
 #include "data/data_module.h"
 #include "data/services/class_registry.h"
+#include "documents/ui/register_document_windows.h"
 #include "forms/ui/register_forms.h"
 #include "reports/ui/parameter_form.h"
 #include "reports/ui/register_report_windows.h"
@@ -18,6 +19,8 @@ void registerAccessoryWindows(DataModuleMain& dm)
     reports::ui::registerReportWindows(dm);
     // The list windows of the master data and their editors.
     forms::registerFormWindows(dm);
+    // The document lists and editors, and the record picker of the document script.
+    documents::ui::registerDocumentWindows(dm);
     // The parameter form of the report commands; they build it on their report's name.
     DataModuleMain* module = &dm;
     RegisterClass(QStringLiteral("TQFormInforme"), [module](QObject* owner) -> QObject* {
