@@ -32,6 +32,8 @@ class LayoutItem;
 
 namespace velmora::documents::ui {
 
+using forms::LayoutGroup;
+
 class DocumentLinesGrid;
 class DocumentTotalsPanel;
 
@@ -129,7 +131,5 @@ private:
     forms::LayoutItem* m_dateItem = nullptr;
     bool m_showing = false;
 };
-
-using forms::LayoutGroup;
 
 } // namespace velmora::documents::ui

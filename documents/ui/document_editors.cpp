@@ -3,6 +3,7 @@
 #include "data/data_module.h"
 #include "data/localization/shown_text.h"
 #include "data/recordset/field.h"
+#include "documents/ui/document_lines_grid.h"
 #include "documents/ui/document_lists.h"
 #include "forms/ui/db_check_controls.h"
 #include "forms/ui/db_date_edit.h"
@@ -163,7 +164,7 @@ TFormIngresosProgramados::TFormIngresosProgramados(DataModuleMain& dm, QWidget* 
     dayBox->addStretch(1);
     lc->addItem(period, QStringLiteral("LayoutItemDiaEmision"), dayRow, VTEXT("Facturar el dia:"));
 
-    static const char* const kMonthNames[] = {VTEXT("Enero"),   VTEXT("Febrero"),   VTEXT("Marzo"),    VTEXT("Abril"),
+    const QString kMonthNames[] = {VTEXT("Enero"),   VTEXT("Febrero"),   VTEXT("Marzo"),    VTEXT("Abril"),
                                               VTEXT("Mayo"),    VTEXT("Junio"),     VTEXT("Julio"),    VTEXT("Agosto"),
                                               VTEXT("Septiembre"), VTEXT("Octubre"), VTEXT("Noviembre"), VTEXT("Diciembre")};
     auto* months = new QWidget;
@@ -172,7 +173,7 @@ TFormIngresosProgramados::TFormIngresosProgramados(DataModuleMain& dm, QWidget* 
     grid->setContentsMargins(0, 0, 0, 0);
     const QStringList& columns = DocumentSession::monthColumns();
     for (int m = 0; m < 12; ++m) {
-        auto* box = new forms::DBCheckBox(QString::fromUtf8(kMonthNames[m]));
+        auto* box = new forms::DBCheckBox(kMonthNames[m]);
         box->setObjectName(QStringLiteral("DBCheckBox") + columns[m]);
         box->bind(DataSourceMaster, columns[m]);
         grid->addWidget(box, m / 4, m % 4);

@@ -57,7 +57,8 @@ QWidget* ProductCodeDelegate::createEditor(QWidget* parent, const QStyleOptionVi
     row->addWidget(edit, 1);
     row->addWidget(button);
     box->setFocusProxy(edit);
-    connect(button, &QToolButton::clicked, this, [this, box] { Q_EMIT searchRequested(box); });
+    auto* self = const_cast<ProductCodeDelegate*>(this);
+    connect(button, &QToolButton::clicked, self, [self, box] { Q_EMIT self->searchRequested(box); });
     return box;
 }
 

@@ -5,6 +5,7 @@
 #include "documents/line_positions.h"
 #include "documents/ui/document_line_delegates.h"
 #include "forms/ui/main_config.h"
+#include "forms/ui/related_components.h"
 #include "forms/ui/repository_delegates.h"
 
 #include <QAbstractItemDelegate>
@@ -26,7 +27,7 @@ const QString kLineMime = QStringLiteral("application/x-velmora-document-line");
 // one of the field catalogue) shows under its own name.
 struct DesignedColumn {
     const char* field;
-    const char* caption;
+    QString caption;
     const char* item;  // repository item of the cells; none for text
 };
 const DesignedColumn kColumns[] = {
@@ -116,7 +117,7 @@ void DocumentLinesGrid::configureColumns()
         if (c < 0)
             continue;
         horizontalHeader()->moveSection(horizontalHeader()->visualIndex(c), visual++);
-        m_model->setHeaderData(c, Qt::Horizontal, labels.apply(m_dm.qLocalize(QString::fromUtf8(d.caption))));
+        m_model->setHeaderData(c, Qt::Horizontal, labels.apply(m_dm.qLocalize(d.caption)));
         if (QAbstractItemDelegate* old = itemDelegateForColumn(c); old && old->parent() == this)
             old->deleteLater();
         QAbstractItemDelegate* delegate = nullptr;

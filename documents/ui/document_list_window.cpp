@@ -21,6 +21,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
 #include <QMainWindow>
 #include <QShowEvent>
 #include <QSplitter>
@@ -98,7 +101,7 @@ TQDBFormListFacturacion::TQDBFormListFacturacion(DataModuleMain& dm, DocumentKin
         QueryDatos->setSql(d.linesSql());
     }
 
-    auto addAction = [this](const char* name, const QString& caption, void (TQDBFormListFacturacion::*slot)()) {
+    auto makeAction = [this](const char* name, const QString& caption, void (TQDBFormListFacturacion::*slot)()) {
         auto* a = new QAction(caption, this);
         a->setObjectName(QString::fromLatin1(name));
         connect(a, &QAction::triggered, this, slot);
@@ -109,9 +112,9 @@ TQDBFormListFacturacion::TQDBFormListFacturacion(DataModuleMain& dm, DocumentKin
     ActionVerDetalles->setObjectName(QStringLiteral("ActionVerDetalles"));
     ActionVerDetalles->setCheckable(true);
     connect(ActionVerDetalles, &QAction::toggled, this, &TQDBFormListFacturacion::VerDetalles);
-    ActionBuscarContenido = addAction("ActionBuscarContenido", VTEXT("Buscar en el contenido..."),
+    ActionBuscarContenido = makeAction("ActionBuscarContenido", VTEXT("Buscar en el contenido..."),
                                       &TQDBFormListFacturacion::BuscarContenido);
-    ActionImpresionMultiple = addAction("ActionImpresionMultiple", VTEXT("Impresión múltiple..."),
+    ActionImpresionMultiple = makeAction("ActionImpresionMultiple", VTEXT("Impresión múltiple..."),
                                         &TQDBFormListFacturacion::ImpresionMultiple);
     ActionImprimir->setVisible(!d.reportFile.isEmpty());
     ActionEnviar->setVisible(!d.reportFile.isEmpty());
