@@ -6,6 +6,7 @@
 #include "app/core/startup_sequence.h"
 #include "app/ui/gui_startup_host.h"
 #include "app/ui/main_window.h"
+#include "app/ui/script_services.h"
 #include "data/data_module.h"
 #include "data/recordset/field.h"
 #include "data/schema/demo_data.h"
@@ -14,9 +15,12 @@
 #include "documents/ui/document_lists.h"
 #include "documents/ui/document_totals_panel.h"
 #include "forms/ui/db_check_controls.h"
+#include "forms/ui/db_text_controls.h"
 #include "forms/ui/lookup_combo_box.h"
 #include "forms/ui/server_mode_grid_view.h"
 #include "reports/report_service.h"
+#include "script/data_module_binding.h"
+#include "script/qscript.h"
 #include "tests/app/ui_test_support.h"
 #include "tests/support/on_modal.h"
 #include "tests/support/result_assert.h"
@@ -35,15 +39,17 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTest>
 
 using namespace velmora;
 using namespace velmora::documents::ui;
 using velmora::test::onModal;
 
-namespace {
-
+// Texts in failure messages as text.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
 
 class DocumentWindows : public ::testing::Test {
 protected:
@@ -52,13 +58,26 @@ protected:
         velmora::test::app();
         QLocale::setDefault(QLocale::c());
         ASSERT_TRUE(dir.isValid());
+        // As main() does: scripts see this company, and ask through the program's dialogs.
+        script::registerDataModule(script::TQScript::globalEnvironment(), dm);
         window = std::make_unique<MainWindow>(dm);
+        installScriptServices(dm, window.get());
         host = std::make_unique<GuiStartupHost>(dm, *window);
         StartupEnvironment env;
         env.currentDir = dir.path();
         StartupSequence startup(dm, *host, env);
         ASSERT_TRUE(startup.prepareMainWindow());
         ASSERT_OK(insertDemoData(*dm.connection()));
+        // Message boxes are kept and answered (No to saving a cancelled document); the
+        // document editors are left to the tests.
+        boxes = std::make_unique<velmora::test::ModalDriver>(
+            [](QWidget* w, int) {
+                if (!qobject_cast<TFormFacturacion*>(w))
+                    velmora::test::ModalDriver::closeWindow(w);
+            },
+            [](const QString& text) {
+                return text.startsWith(QStringLiteral("¿Desea guardar")) ? QMessageBox::No : QMessageBox::Ok;
+            });
         window->resize(1200, 800);
         window->show();
         QApplication::setActiveWindow(window.get());
@@ -66,6 +85,7 @@ protected:
     }
     void TearDown() override
     {
+        boxes.reset();
         TFormIngresos::setInvoicePicker({});
         if (window)
             window->mdiArea()->closeAllSubWindows();
@@ -113,20 +133,33 @@ protected:
         ASSERT_OK(dm.QueryConfiguracion().post({{column, value}}));
     }
 
+    // Where a key pressed now goes. A closed drop-down leaves the offscreen platform
+    // without an active window, which a window manager would give back.
+    static QWidget* focused(QWidget* window)
+    {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            return popup;  // an open drop-down takes the keys
+        if (!window->isActiveWindow())
+            QApplication::setActiveWindow(window);
+        QWidget* focus = QApplication::focusWidget();
+        return focus ? focus : window;
+    }
+
     // Types a product code into the open code cell and presses Enter.
     static void typeCode(DocumentLinesGrid* grid, const QString& code)
     {
-        QWidget* focus = QApplication::focusWidget();
+        QWidget* focus = focused(grid->window());
         ASSERT_NE(focus, nullptr);
         ASSERT_TRUE(grid->isAncestorOf(focus)) << "no cell editor has the focus";
         QTest::keyClicks(focus, code);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(focused(grid->window()), Qt::Key_Return);
     }
 
     QTemporaryDir dir;
     DataModuleMain dm;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<GuiStartupHost> host;
+    std::unique_ptr<velmora::test::ModalDriver> boxes;
 };
 
 } // namespace
@@ -141,34 +174,51 @@ TEST_F(DocumentWindows, InvoiceWrittenWithTheKeyboardIsStoredWithTheScriptsTotal
     QString number;
     onModal<TFormIngresos>([&](TFormIngresos* editor) {
         open = true;
+        qInfo("DBG %d", 1);
         number = editor->EditNumero->text();
+        qInfo("DBG %d", 2);
         // The party by its name, chosen in the drop-down with Enter.
         QLineEdit* party = editor->LookupTercero->lineEdit();
+        qInfo("DBG %d", 3);
         EXPECT_TRUE(party->hasFocus());
+        qInfo("DBG %d", 4);
         QTest::keyClicks(party, QStringLiteral("Talleres"));
+        qInfo("DBG %d", 5);
         QTest::keyClick(party, Qt::Key_Return);
+        qInfo("DBG %d", 6);
         // The lines grid: Insert starts a line with its code cell open.
         DocumentLinesGrid* grid = editor->GridDetalles;
+        qInfo("DBG %d", 7);
         grid->setFocus();
-        QTest::keyClick(grid, Qt::Key_Insert);
+        qInfo("DBG %d", 8);
+        QTest::keyClick(focused(editor), Qt::Key_Insert);
+        qInfo("DBG %d", 9);
         // Escape in a cell editor closes the cell, not the window.
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::keyClick(focused(editor), Qt::Key_Escape);
+        qInfo("DBG %d", 10);
         escapeKeptWindow = editor->isVisible() && !grid->cellEditorOpen();
+        qInfo("DBG %d", 11);
         grid->editFirstCell();
+        qInfo("DBG %d", 12);
         // A code the script does not know: the same line, its code cell open again.
         typeCode(grid, QStringLiteral("XYZ"));
+        qInfo("DBG %d", 13);
         rejectedStayed = grid->linesModel()->rowCount() == 1 && grid->cellEditorOpen() &&
                          grid->currentIndex().column() == grid->codeColumn();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(focused(editor), Qt::Key_A, Qt::ControlModifier);
+        qInfo("DBG %d", 14);
         typeCode(grid, QStringLiteral("001"));  // 21 %
         typeCode(grid, QStringLiteral("011"));  // 4 %
         typeCode(grid, QStringLiteral("015"));  // 10 %
         editor->ButtonAceptar->setFocus();
+        qInfo("DBG %d", 15);
         QTest::keyClick(editor->ButtonAceptar, Qt::Key_Space);
+        qInfo("DBG %d", 16);
         if (editor->isVisible())
             editor->reject();
     });
     QTest::keyClick(list->cxGrid1ServerModeTableView1, Qt::Key_Insert);
+    EXPECT_EQ(boxes->boxes, QStringList());
     ASSERT_TRUE(open);
     EXPECT_TRUE(escapeKeptWindow);
     EXPECT_TRUE(rejectedStayed);
@@ -210,7 +260,6 @@ TEST_F(DocumentWindows, PanesFollowTheBoxesAndTheSeriesSelectorHidesWithoutSerie
         re << totals->reShown();
         editor->ButtonCancelar->click();
     });
-    velmora::test::ModalDriver noSave({}, [](const QString&) { return QMessageBox::No; });
     list->DataSetInsert1->trigger();
     EXPECT_TRUE(seriesHidden);
     EXPECT_TRUE(number.contains(QRegularExpression(QStringLiteral("^\\d\\dF\\d{5}$")))) << number.toStdString();
@@ -309,11 +358,10 @@ TEST_F(DocumentWindows, CopiaPrintsTheInvoiceWithTipoCopiaAndOriginalWithout)
     });
     auto* list = openList<TQDBFormListIngresos>("ActionListIngresos");
     ASSERT_NE(list, nullptr);
-    velmora::test::ModalDriver boxes;
     list->ActionImprimirCopia->trigger();
     list->ActionImprimirOriginal->trigger();
     list->ActionImprimir->trigger();
-    EXPECT_EQ(boxes.boxes, QStringList());
+    EXPECT_EQ(boxes->boxes, QStringList());
     EXPECT_EQ(tipos, (QStringList{QStringLiteral("Copia"), QString(), QString()}));
     reports::setPagesHandler({});
 }
@@ -328,7 +376,6 @@ TEST_F(DocumentWindows, QuoteIsInvoicedOnceAndFacturarSaysSoTheSecondTime)
     ASSERT_OK(list->cxGrid1ServerModeTableView1->refreshKeepingFocus({quote}));
     list->updateActions();
     ASSERT_TRUE(list->ActionFacturar->isEnabled());
-    velmora::test::ModalDriver boxes;
     list->ActionFacturar->trigger();
     const QVariantMap q{{QStringLiteral("Q"), quote}};
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM INGRESOS WHERE ID_PRESUPUESTOS = :Q"), q).toInt(), 1);
@@ -339,6 +386,6 @@ TEST_F(DocumentWindows, QuoteIsInvoicedOnceAndFacturarSaysSoTheSecondTime)
     ASSERT_OK(list->cxGrid1ServerModeTableView1->refreshKeepingFocus({quote}));
     list->updateActions();
     list->ActionFacturar->trigger();
-    EXPECT_EQ(boxes.boxes, QStringList{QStringLiteral("Este presupuesto ya ha sido traspasado.")});
+    EXPECT_EQ(boxes->boxes, QStringList{QStringLiteral("Este presupuesto ya ha sido traspasado.")});
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM INGRESOS WHERE ID_PRESUPUESTOS = :Q"), q).toInt(), 1);
 }
