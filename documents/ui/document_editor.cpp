@@ -9,6 +9,7 @@
 #include "forms/ui/db_check_controls.h"
 #include "forms/ui/db_combo_box.h"
 #include "forms/ui/db_date_edit.h"
+#include "forms/ui/db_number_edit.h"
 #include "forms/ui/db_text_controls.h"
 #include "forms/ui/layout_control.h"
 #include "forms/ui/list_messages.h"
@@ -90,6 +91,7 @@ DBCheckBox* TFormFacturacion::addCondition(const QString& field, const QString& 
     box->setObjectName(QStringLiteral("DBCheckBox") + field);
     box->bind(DataSourceMaster, field);
     dxLayoutControl->addItem(m_conditions, QStringLiteral("LayoutItem") + field, box);
+    m_conditionBoxes << box;
     return box;
 }
 
@@ -189,9 +191,14 @@ void TFormFacturacion::buildPages()
         a->setObjectName(QString::fromLatin1(name));
         if (!key.isEmpty()) {
             a->setShortcut(key);
-            // The grid's keys: the editor's other fields keep theirs.
-            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-            GridDetalles->addAction(a);
+            // Insert adds a line from anywhere in the window; the other keys are the
+            // grid's (Ctrl+Delete deletes a word in a text field).
+            const bool windowWide = key == QKeySequence(Qt::Key_Insert);
+            a->setShortcutContext(windowWide ? Qt::WindowShortcut : Qt::WidgetWithChildrenShortcut);
+            if (windowWide)
+                addAction(a);
+            else
+                GridDetalles->addAction(a);
         }
         connect(a, &QAction::triggered, this, slot);
         return a;
@@ -318,6 +325,12 @@ void TFormFacturacion::showEvent(QShowEvent* event)
         pages->setCurrentPage(0);
     TQDBForm::showEvent(event);
     GridDetalles->configureColumns();
+    // Tab goes from the conditions to the lines and on to the totals, whatever the
+    // kind added to the header.
+    if (!m_conditionBoxes.isEmpty()) {
+        QWidget::setTabOrder(m_conditionBoxes.last(), GridDetalles);
+        QWidget::setTabOrder(GridDetalles, PanelTotales->EditDescuento);
+    }
     sOldKeyValue = m_session ? m_session->number() : QString();
     updatePanes();
     updateIbanMark();

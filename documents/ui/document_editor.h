@@ -129,6 +129,7 @@ private:
     LayoutGroup* m_conditions = nullptr;
     forms::LayoutItem* m_numberItem = nullptr;
     forms::LayoutItem* m_dateItem = nullptr;
+    QList<forms::DBCheckBox*> m_conditionBoxes;
     bool m_showing = false;
 };
 

@@ -68,6 +68,7 @@ protected:
         StartupSequence startup(dm, *host, env);
         ASSERT_TRUE(startup.prepareMainWindow());
         ASSERT_OK(insertDemoData(*dm.connection()));
+        ASSERT_OK(dm.openLookupQueries());  // the editors' lists of parties, with the demo's
         // Message boxes are kept and answered (No to saving a cancelled document); the
         // document editors are left to the tests.
         boxes = std::make_unique<velmora::test::ModalDriver>(
@@ -174,46 +175,30 @@ TEST_F(DocumentWindows, InvoiceWrittenWithTheKeyboardIsStoredWithTheScriptsTotal
     QString number;
     onModal<TFormIngresos>([&](TFormIngresos* editor) {
         open = true;
-        qInfo("DBG %d", 1);
         number = editor->EditNumero->text();
-        qInfo("DBG %d", 2);
         // The party by its name, chosen in the drop-down with Enter.
         QLineEdit* party = editor->LookupTercero->lineEdit();
-        qInfo("DBG %d", 3);
         EXPECT_TRUE(party->hasFocus());
-        qInfo("DBG %d", 4);
         QTest::keyClicks(party, QStringLiteral("Talleres"));
-        qInfo("DBG %d", 5);
-        QTest::keyClick(party, Qt::Key_Return);
-        qInfo("DBG %d", 6);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editor->LookupTercero->highlightedRow() >= 0; }, 2000));
+        QTest::keyClick(focused(editor), Qt::Key_Return);
         // The lines grid: Insert starts a line with its code cell open.
         DocumentLinesGrid* grid = editor->GridDetalles;
-        qInfo("DBG %d", 7);
-        grid->setFocus();
-        qInfo("DBG %d", 8);
         QTest::keyClick(focused(editor), Qt::Key_Insert);
-        qInfo("DBG %d", 9);
         // Escape in a cell editor closes the cell, not the window.
         QTest::keyClick(focused(editor), Qt::Key_Escape);
-        qInfo("DBG %d", 10);
         escapeKeptWindow = editor->isVisible() && !grid->cellEditorOpen();
-        qInfo("DBG %d", 11);
         grid->editFirstCell();
-        qInfo("DBG %d", 12);
         // A code the script does not know: the same line, its code cell open again.
         typeCode(grid, QStringLiteral("XYZ"));
-        qInfo("DBG %d", 13);
         rejectedStayed = grid->linesModel()->rowCount() == 1 && grid->cellEditorOpen() &&
                          grid->currentIndex().column() == grid->codeColumn();
         QTest::keyClick(focused(editor), Qt::Key_A, Qt::ControlModifier);
-        qInfo("DBG %d", 14);
         typeCode(grid, QStringLiteral("001"));  // 21 %
         typeCode(grid, QStringLiteral("011"));  // 4 %
         typeCode(grid, QStringLiteral("015"));  // 10 %
         editor->ButtonAceptar->setFocus();
-        qInfo("DBG %d", 15);
         QTest::keyClick(editor->ButtonAceptar, Qt::Key_Space);
-        qInfo("DBG %d", 16);
         if (editor->isVisible())
             editor->reject();
     });
@@ -271,6 +256,12 @@ TEST_F(DocumentWindows, LinesDraggedOntoAnotherAreReorderedAndStored)
 {
     auto* list = openList<TQDBFormListIngresos>("ActionListIngresos");
     ASSERT_NE(list, nullptr);
+    // An invoice of several lines, focused.
+    const QString invoice = scalar(QStringLiteral("SELECT MAX(ID_INGRESOS) FROM INGRESOS_DATOS WHERE ID_INGRESOS IN "
+                                                  "(SELECT ID_INGRESOS FROM INGRESOS_DATOS GROUP BY ID_INGRESOS "
+                                                  "HAVING COUNT(*) >= 3)")).toString();
+    ASSERT_FALSE(invoice.isEmpty());
+    ASSERT_OK(list->cxGrid1ServerModeTableView1->refreshKeepingFocus({invoice}));
     QStringList before, after;
     QString number;
     onModal<TFormIngresos>([&](TFormIngresos* editor) {
