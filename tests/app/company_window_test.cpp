@@ -112,8 +112,6 @@ TEST_F(CompanyWindow, EveryRibbonCommandWithAWindowOpensWithoutAnErrorOrNotAvail
 {
     // Commands whose windows or services come with later work may still say so.
     const QStringList laterWork{
-        QStringLiteral("ActionListPresupuestos"),         QStringLiteral("ActionListIngresos"),
-        QStringLiteral("ActionListGastos"),               QStringLiteral("ActionListIngresosProgramados"),
         QStringLiteral("ActionListAgenda"),               QStringLiteral("ActionInformeImprimirN"),
         QStringLiteral("ActionInformeRecibos"),           QStringLiteral("ActionEnviarN"),
         QStringLiteral("ActionEmpresas"),                 QStringLiteral("ActionOptimizarBD"),
@@ -147,8 +145,8 @@ TEST_F(CompanyWindow, EveryRibbonCommandWithAWindowOpensWithoutAnErrorOrNotAvail
         ++opened;
     }
     EXPECT_GE(opened, 14); // lists, reports and accessories of the ribbon
-    // The list commands left their windows open.
-    EXPECT_EQ(window->mdiArea()->subWindowList().size(), 6);
+    // The list commands left their windows open (the document lists among them).
+    EXPECT_EQ(window->mdiArea()->subWindowList().size(), 10);
 }
 
 TEST_F(CompanyWindow, BusyPictureLeavesAfterListCommandsAsAfterRibbonCommands)
