@@ -33,6 +33,7 @@ void DocumentLinesModel::setDataSet(recordset::RecordSet* lines)
     beginResetModel();
     m_set = lines;
     m_order.clear();
+    m_rows = 0;
     m_reader.reset();
     endResetModel();
     if (!lines)
@@ -54,7 +55,9 @@ void DocumentLinesModel::setDataSet(recordset::RecordSet* lines)
 
 void DocumentLinesModel::reload()
 {
-    const int before = rowCount();
+    // The rows the views know of: the record set may already have gone into (or out
+    // of) insert state, which changes the live count before the views are told.
+    const int before = m_rows;
     QVector<int> order;
     if (m_set && m_set->active()) {
         m_reader = m_set->cloneCursor();
@@ -83,10 +86,12 @@ void DocumentLinesModel::reload()
     if (after > before) {
         beginInsertRows({}, before, after - 1);
         m_order = order;
+        m_rows = after;
         endInsertRows();
     } else if (after < before) {
         beginRemoveRows({}, after, before - 1);
         m_order = order;
+        m_rows = after;
         endRemoveRows();
     } else {
         m_order = order;
@@ -97,9 +102,7 @@ void DocumentLinesModel::reload()
 
 int DocumentLinesModel::rowCount(const QModelIndex& parent) const
 {
-    if (parent.isValid() || !m_set || !m_set->active())
-        return 0;
-    return int(m_order.size()) + (m_set->state() == DataSetState::Insert ? 1 : 0);
+    return parent.isValid() ? 0 : m_rows;
 }
 
 int DocumentLinesModel::columnCount(const QModelIndex& parent) const

@@ -65,6 +65,7 @@ private:
     QPointer<recordset::RecordSet> m_set;
     mutable std::unique_ptr<recordset::RecordSet> m_reader;
     QVector<int> m_order;  // record numbers in Posicion order
+    int m_rows = 0;        // the rows shown: m_order, and the line being appended
     QHash<int, QString> m_captions;
     QList<QMetaObject::Connection> m_links;
     Error m_lastError;

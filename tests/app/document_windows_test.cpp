@@ -29,6 +29,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMdiArea>
@@ -167,11 +168,14 @@ protected:
 
 TEST_F(DocumentWindows, InvoiceWrittenWithTheKeyboardIsStoredWithTheScriptsTotals)
 {
+    // As the demo company has it: the general rate on new lines, batches shown.
+    configure(QStringLiteral("IVAPorDefecto"), true);
+    configure(QStringLiteral("EtiquetaLote"), QStringLiteral("Lote"));
     auto* list = openList<TQDBFormListIngresos>("ActionListIngresos");
     ASSERT_NE(list, nullptr);
     const int before = scalar(QStringLiteral("SELECT COUNT(*) FROM INGRESOS")).toInt();
 
-    bool open = false, escapeKeptWindow = false, rejectedStayed = false;
+    bool open = false, escapeKeptWindow = false, rejectedStayed = false, nextLineOpen = false;
     QString number;
     onModal<TFormIngresos>([&](TFormIngresos* editor) {
         open = true;
@@ -197,6 +201,9 @@ TEST_F(DocumentWindows, InvoiceWrittenWithTheKeyboardIsStoredWithTheScriptsTotal
         typeCode(grid, QStringLiteral("001"));  // 21 %
         typeCode(grid, QStringLiteral("011"));  // 4 %
         typeCode(grid, QStringLiteral("015"));  // 10 %
+        // Each known code started the next line, shown in the grid with its code cell open.
+        nextLineOpen = grid->verticalHeader()->count() == 4 && grid->cellEditorOpen() &&
+                       grid->currentIndex().row() == 3 && grid->isAncestorOf(QApplication::focusWidget());
         editor->ButtonAceptar->setFocus();
         QTest::keyClick(editor->ButtonAceptar, Qt::Key_Space);
         if (editor->isVisible())
@@ -207,6 +214,7 @@ TEST_F(DocumentWindows, InvoiceWrittenWithTheKeyboardIsStoredWithTheScriptsTotal
     ASSERT_TRUE(open);
     EXPECT_TRUE(escapeKeptWindow);
     EXPECT_TRUE(rejectedStayed);
+    EXPECT_TRUE(nextLineOpen);
 
     ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM INGRESOS")).toInt(), before + 1);
     const QVariantMap k{{QStringLiteral("K"), number}};
