@@ -274,6 +274,14 @@ void TFormFacturacion::buildButtons()
                 box->insertWidget(box->indexOf(ButtonAceptar), ButtonImprimir);
                 break;
             }
+    // Ctrl+Enter is Aceptar from anywhere, the lines grid included (its Enter moves
+    // to the next cell and Tab stays in the grid).
+    auto* accept = new QAction(this);
+    accept->setObjectName(QStringLiteral("ActionAceptar"));
+    accept->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    accept->setShortcutContext(Qt::WindowShortcut);
+    connect(accept, &QAction::triggered, ButtonAceptar, &QPushButton::click);
+    addAction(accept);
     // The caption is the list's ("Facturas de venta » Crear"); the editor's own is
     // what the window shows before the list sets it.
     setWindowTitle(dataModule().qLocalize(m_desc.caption));

@@ -243,6 +243,15 @@ bool DocumentLinesGrid::handleKey(QKeyEvent* key)
 {
     QWidget* editor = openEditor();
     const int k = key->key();
+    if ((k == Qt::Key_Tab || k == Qt::Key_Backtab) && (key->modifiers() & Qt::ControlModifier)) {
+        // Ctrl+Tab leaves the grid (Tab moves from cell to cell).
+        if (editor) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+        leaveGrid(k == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+        return true;
+    }
     if (key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))
         return false;
     if (k == Qt::Key_Escape && editor) {
@@ -284,6 +293,17 @@ bool DocumentLinesGrid::handleKey(QKeyEvent* key)
     }
     moveToNextCell();
     return true;
+}
+
+void DocumentLinesGrid::leaveGrid(bool forward)
+{
+    QWidget* w = this;
+    do {
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+    } while (w != this && (w == this || isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() ||
+                           !w->isEnabled()));
+    if (w != this)
+        w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 bool DocumentLinesGrid::eventFilter(QObject* watched, QEvent* event)

@@ -2,7 +2,7 @@
 // "Lista de conceptos": the lines grid of the document editor, over the document's
 // lines in the order of Posicion. Cells are edited in place: Enter commits and moves
 // on to the next cell, opening its editor; Tab does the same without leaving the
-// grid; Escape inside a cell editor drops what was typed in the cell and goes no
+// grid, Ctrl+Tab leaves it; Escape inside a cell editor drops what was typed in the cell and goes no
 // further (the editor window stays open). Enter in the "Código" cell of a new line
 // hands the code to the editor (productCodeEntered), which asks the document for the
 // next line. A line is dragged onto another to move it there (lineDropped).
@@ -71,6 +71,8 @@ private:
     QWidget* openEditor() const;
     bool handleKey(QKeyEvent* key);
     void moveToNextCell();
+    // The focus to the next (previous) control of the window outside the grid.
+    void leaveGrid(bool forward);
     int nextColumn(int column) const;
     // The row under a drop position when it may take the dragged line.
     int dropRow(const QPoint& pos, const QMimeData* mime) const;

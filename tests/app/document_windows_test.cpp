@@ -175,7 +175,8 @@ TEST_F(DocumentWindows, InvoiceWrittenWithTheKeyboardIsStoredWithTheScriptsTotal
     ASSERT_NE(list, nullptr);
     const int before = scalar(QStringLiteral("SELECT COUNT(*) FROM INGRESOS")).toInt();
 
-    bool open = false, escapeKeptWindow = false, rejectedStayed = false, nextLineOpen = false;
+    bool open = false, escapeKeptWindow = false, rejectedStayed = false, nextLineOpen = false,
+         leftGrid = false;
     QString number;
     onModal<TFormIngresos>([&](TFormIngresos* editor) {
         open = true;
@@ -204,8 +205,12 @@ TEST_F(DocumentWindows, InvoiceWrittenWithTheKeyboardIsStoredWithTheScriptsTotal
         // Each known code started the next line, shown in the grid with its code cell open.
         nextLineOpen = grid->verticalHeader()->count() == 4 && grid->cellEditorOpen() &&
                        grid->currentIndex().row() == 3 && grid->isAncestorOf(QApplication::focusWidget());
-        editor->ButtonAceptar->setFocus();
-        QTest::keyClick(editor->ButtonAceptar, Qt::Key_Space);
+        // Ctrl+Tab leaves the grid for the totals; Ctrl+Enter is Aceptar (the empty
+        // new line is dropped).
+        QTest::keyClick(focused(editor), Qt::Key_Tab, Qt::ControlModifier);
+        leftGrid = QApplication::focusWidget() && !grid->isAncestorOf(QApplication::focusWidget()) &&
+                   QApplication::focusWidget() != grid;
+        QTest::keyClick(focused(editor), Qt::Key_Return, Qt::ControlModifier);
         if (editor->isVisible())
             editor->reject();
     });
@@ -215,6 +220,7 @@ TEST_F(DocumentWindows, InvoiceWrittenWithTheKeyboardIsStoredWithTheScriptsTotal
     EXPECT_TRUE(escapeKeptWindow);
     EXPECT_TRUE(rejectedStayed);
     EXPECT_TRUE(nextLineOpen);
+    EXPECT_TRUE(leftGrid);
 
     ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM INGRESOS")).toInt(), before + 1);
     const QVariantMap k{{QStringLiteral("K"), number}};
