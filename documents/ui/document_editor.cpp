@@ -338,6 +338,8 @@ void TFormFacturacion::showEvent(QShowEvent* event)
     if (!m_conditionBoxes.isEmpty()) {
         QWidget::setTabOrder(m_conditionBoxes.last(), GridDetalles);
         QWidget::setTabOrder(GridDetalles, PanelTotales->EditDescuento);
+        QWidget::setTabOrder(PanelTotales->EditDescuento, PanelTotales->EditIRPF);
+        QWidget::setTabOrder(PanelTotales->EditIRPF, ButtonImprimir);
     }
     sOldKeyValue = m_session ? m_session->number() : QString();
     updatePanes();
