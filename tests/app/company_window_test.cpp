@@ -13,6 +13,8 @@
 #include "forms/ui/qdbform_list.h"
 #include "reports/ui/form_preview.h"
 #include "reports/ui/parameter_form.h"
+#include "script/data_module_binding.h"
+#include "script/qscript.h"
 #include "tests/app/ui_test_support.h"
 #include "tests/support/result_assert.h"
 
@@ -45,6 +47,8 @@ protected:
         // The machine's own locale plays no part: the program sets its own.
         QLocale::setDefault(QLocale::c());
         ASSERT_TRUE(dir.isValid());
+        // As main() does: scripts (the documents' f.fs among them) see this company.
+        script::registerDataModule(script::TQScript::globalEnvironment(), dm);
         window = std::make_unique<MainWindow>(dm);
         host = std::make_unique<GuiStartupHost>(dm, *window);
         StartupEnvironment env;
@@ -118,7 +122,9 @@ TEST_F(CompanyWindow, EveryRibbonCommandWithAWindowOpensWithoutAnErrorOrNotAvail
         QStringLiteral("ActionCrearCopia"),               QStringLiteral("ActionRestaurarCopia"),
         QStringLiteral("ActionNotas"),                    QStringLiteral("ActionEmail"),
         QStringLiteral("ActionBuzon")};
-    const QStringList laterWorkTexts{kNotAvailable, QStringLiteral("El envío de correo no está configurado todavía.")};
+    // The mail commands go to the desktop's mail client, which the test machine lacks.
+    const QStringList laterWorkTexts{kNotAvailable, QStringLiteral("El envío de correo no está configurado todavía."),
+                                     QStringLiteral("No hay ningún programa de correo configurado en el escritorio.")};
     // Handed to the desktop (help viewer, web browser), ending the program, or a web
     // engine, which its own test executable starts.
     const QStringList leftOut{QStringLiteral("ActionAyuda"), QStringLiteral("ActionSoporteRemoto"),
