@@ -291,6 +291,12 @@ void TQDBFormListFacturacion::openDetails()
             GridDatos->setItemDelegateForColumn(c, new forms::GridCellDelegate(GridDatos));
     }
     GridDatos->resizeColumnsToContents();
+    // The description takes the pane's width left by the others: nothing is cut.
+    for (int c = 0; c < m_detailsModel->columnCount(); ++c) {
+        const QString field = m_detailsModel->headerData(c, Qt::Horizontal, forms::kFieldNameRole).toString();
+        const bool description = field.startsWith(QLatin1String("Descripcion"), Qt::CaseInsensitive) && !GridDatos->isColumnHidden(c);
+        header->setSectionResizeMode(c, description ? QHeaderView::Stretch : QHeaderView::Interactive);
+    }
 }
 
 // ---------------------------------------------------------------- record commands
