@@ -33,12 +33,34 @@ QString DocumentDescriptor::instalmentsSql() const
     return QStringLiteral("SELECT * FROM %1 WHERE %2 = :%2 ORDER BY Fecha, %3").arg(instalmentTable(), key, instalmentKey());
 }
 
+QString DocumentDescriptor::linesSearchCondition(const QString& placeholder) const
+{
+    const QString like = QStringLiteral(" LIKE '%") + placeholder + QStringLiteral("%'");
+    return QStringLiteral(" ") + key + QStringLiteral(" IN (SELECT ") + key + QStringLiteral(" FROM ") + lineTable() +
+           QStringLiteral(" WHERE ID_PRODUCTOS") + like + QStringLiteral(" OR  Lote") + like +
+           QStringLiteral(" OR Descripcion") + like + QStringLiteral(") ");
+}
+
 const DocumentDescriptor& descriptorOf(DocumentKind kind)
 {
     for (const DocumentDescriptor& d : kDescriptors)
         if (d.kind == kind)
             return d;
     return kDescriptors[0];
+}
+
+DocumentReminder documentReminder(const DocumentDescriptor& d, const QString& localizedNoun, const QString& key,
+                                  const QString& name, const QDateTime& date, const QString& party)
+{
+    DocumentReminder r;
+    r.table = d.table;
+    r.key = key;
+    r.location = name;
+    r.subject = localizedNoun + QLatin1Char(' ') + key;
+    r.date = date;
+    if (!party.isEmpty())
+        r.field = (d.partyTable == QLatin1String("PROVEEDORES") ? QStringLiteral("P") : QStringLiteral("C")) + party;
+    return r;
 }
 
 std::optional<DocumentKind> kindOfTable(const QString& table)

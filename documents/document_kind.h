@@ -4,6 +4,7 @@
 // numbers of its series, noun, report, ribbon action and list caption. The document
 // windows and velmora-cli take these instead of spelling table names themselves.
 
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -34,9 +35,24 @@ struct DocumentDescriptor {
     // line key after the position so that lines of equal position keep their order.
     QString linesSql() const;
     QString instalmentsSql() const;
+    // The condition of "Buscar en el contenido...": the documents with a line whose
+    // product code, batch or description holds the text the search window puts in
+    // place of forms::kSearchTextPlaceholder (quote-doubled).
+    QString linesSearchCondition(const QString& placeholder) const;
 };
 
 const DocumentDescriptor& descriptorOf(DocumentKind kind);
+
+// The agenda entry the reminder command of a document list asks for: the table and
+// the document's number, the party's name as the place, "<noun> <number>" as the
+// subject ("factura de venta 24F00001"), the document's date, and the party linked
+// ("C" + customer, "P" + supplier; none without one).
+struct DocumentReminder {
+    QString table, key, location, subject, field;
+    QDateTime date;
+};
+DocumentReminder documentReminder(const DocumentDescriptor& d, const QString& localizedNoun, const QString& key,
+                                  const QString& name, const QDateTime& date, const QString& party);
 // By header table ("INGRESOS"), ignoring case; nullopt for any other table.
 std::optional<DocumentKind> kindOfTable(const QString& table);
 // By the command line's word: "sale", "purchase", "quote", "scheduled".

@@ -204,15 +204,16 @@ Status DocumentSession::loadScript(const std::shared_ptr<script::Environment>& e
                                    const QList<RecordSet*>& editorSets)
 {
     if (script::TQScript* own = m_list->qScript()) {
+        m_env = script::TQScript::globalEnvironment();
         m_script.adopt(own);
         return {};
     }
+    m_env = env ? env : script::TQScript::globalEnvironment();
     QList<RecordSet*> sets = scriptRecordSets();
     for (RecordSet* s : editorSets)
         if (s && !sets.contains(s))
             sets << s;
-    return m_script.load(QDir(m_dm.sPath).filePath(kDocumentScriptFile),
-                         env ? env : script::TQScript::globalEnvironment(), sets);
+    return m_script.load(QDir(m_dm.sPath).filePath(kDocumentScriptFile), m_env, sets);
 }
 
 Status DocumentSession::runHook(const QString& procedure, const QString& argument)
@@ -530,6 +531,52 @@ Status DocumentSession::moveLine(int draggedPosition, int targetPosition)
         return op.finish(moved.error());
     if (*moved > 0)
         markHeaderModified();
+    return op.finish({});
+}
+
+int DocumentSession::newLineFlag() const { return m_env ? generalQueryTag(*m_env) : 0; }
+
+void DocumentSession::setNewLineFlag(int flag)
+{
+    if (m_env)
+        setGeneralQueryTag(*m_env, flag);
+}
+
+Result<bool> DocumentSession::enterProductCode(const QVariant& code)
+{
+    Operation op(*this);
+    if (!m_lines || !m_lines->active())
+        return Error(VTEXT("No hay ningún registro abierto."));
+    setNewLineFlag(0);
+    Status s = setValue(*m_lines, QStringLiteral("ID_PRODUCTOS"), code);
+    const bool asked = newLineFlag() == 1;
+    setNewLineFlag(0);
+    if (!s.ok())
+        return op.finish(s).error();
+    if (asked)
+        s = m_lines->append();
+    if (Status done = op.finish(s); !done)
+        return done.error();
+    return asked;
+}
+
+const QStringList& DocumentSession::monthColumns()
+{
+    static const QStringList months{
+        QStringLiteral("Enero"),  QStringLiteral("Febrero"),    QStringLiteral("Marzo"),   QStringLiteral("Abril"),
+        QStringLiteral("Mayo"),   QStringLiteral("Junio"),      QStringLiteral("Julio"),   QStringLiteral("Agosto"),
+        QStringLiteral("Septiembre"), QStringLiteral("Octubre"), QStringLiteral("Noviembre"), QStringLiteral("Diciembre")};
+    return months;
+}
+
+Status DocumentSession::markAllMonths()
+{
+    Operation op(*this);
+    if (m_desc.kind != DocumentKind::Scheduled || !hasRecord(ClientDataSetMaster()))
+        return Error(VTEXT("No hay ningún registro abierto."));
+    for (const QString& month : monthColumns())
+        if (Status s = setValue(ClientDataSetMaster(), month, true); !s)
+            return op.finish(s);
     return op.finish({});
 }
 

@@ -151,6 +151,21 @@ public:
     Status deleteLine();
     // A line dropped on another, by their positions.
     Status moveLine(int draggedPosition, int targetPosition);
+    // Enter on the product code of a line being written: the code goes into the line
+    // (the script fills description, price and VAT and, when it knows the product,
+    // sets Query.Tag to 1); then a new line is started when the script asked for one.
+    // Returns whether it did; a code the script does not know leaves the line as it is.
+    Result<bool> enterProductCode(const QVariant& code);
+    // The general-purpose query's Tag in the script's environment (see
+    // generalQueryTag); 0 without a script.
+    int newLineFlag() const;
+    void setNewLineFlag(int flag);
+
+    // ---- Scheduled invoices
+    // The twelve month columns, January first.
+    static const QStringList& monthColumns();
+    // The button beside the months of a scheduled invoice: every month marked.
+    Status markAllMonths();
 
     // ---- Documents made from others
     // The open sales invoice becomes the corrective invoice of `invoiceKey`: its header
@@ -215,6 +230,7 @@ private:
     std::unique_ptr<recordset::RecordSet> m_noInstalments;
     QPointer<recordset::RecordSet> m_instalments;
     DocumentScript m_script;
+    std::shared_ptr<script::Environment> m_env;
     std::function<void(const Error&)> m_errorHandler;
     QString m_series;
     QString m_openedNumber;

@@ -35,6 +35,20 @@ std::optional<QString> pickRecord(const QString& table)
     return picker()(table);
 }
 
+int generalQueryTag(const script::Environment& env)
+{
+    const script::GlobalEntry* entry = env.findGlobal(QStringLiteral("query"));
+    const script::DataSetObject* query = entry ? script::dataSetObject(entry->value) : nullptr;
+    return query ? int(query->tag) : 0;
+}
+
+void setGeneralQueryTag(script::Environment& env, int tag)
+{
+    script::GlobalEntry* entry = env.findGlobal(QStringLiteral("query"));
+    if (script::DataSetObject* query = entry ? script::dataSetObject(entry->value) : nullptr)
+        query->tag = tag;
+}
+
 void registerDocumentFunctions(script::Environment& env)
 {
     using script::Runtime;

@@ -40,6 +40,12 @@ using RecordPicker = std::function<std::optional<QString>(const QString& table)>
 void setRecordPicker(RecordPicker picker);
 std::optional<QString> pickRecord(const QString& table);
 
+// The Tag of the general-purpose query "Query" as scripts see it in `env`: the document
+// script sets it to 1 when a typed product code was recognised, asking the editor for
+// a new line. 0 when the environment has no such object.
+int generalQueryTag(const script::Environment& env);
+void setGeneralQueryTag(script::Environment& env, int tag);
+
 // The refusal a script set on a record set; empty when none.
 QString postRefusal(const recordset::RecordSet& set);
 void setPostRefusal(recordset::RecordSet& set, const QString& message);

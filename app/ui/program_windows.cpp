@@ -7,6 +7,7 @@
 #include "banking/ui/register_banking_windows.h"
 #include "data/data_module.h"
 #include "data/services/class_registry.h"
+#include "documents/ui/register_document_windows.h"
 #include "forms/ui/register_forms.h"
 #include "reports/batch/ui/register_batch_windows.h"
 #include "reports/ui/parameter_form.h"
@@ -24,6 +25,8 @@ void registerAccessoryWindows(DataModuleMain& dm)
     banking::ui::registerBankingWindows(dm);
     // Batch printing and batch mailing of documents.
     reports::ui::registerBatchWindows(dm);
+    // The document lists and editors, and the record picker of the document script.
+    documents::ui::registerDocumentWindows(dm);
     // The parameter form of the report commands; they build it on their report's name.
     DataModuleMain* module = &dm;
     RegisterClass(QStringLiteral("TQFormInforme"), [module](QObject* owner) -> QObject* {

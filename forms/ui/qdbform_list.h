@@ -93,22 +93,24 @@ public:
     QAction* ActionImprimir = nullptr;
     QAction* ActionEnviar = nullptr;
 
-    // ---- Commands (each starts the busy indicator)
-    void Crear();
-    void Modificar();
-    void Eliminar();
-    void Copiar();
+    // ---- Commands (each starts the busy indicator). A kind of list that keeps its
+    // records otherwise (the documents) replaces the record commands, printing,
+    // mailing and the reminder.
+    virtual void Crear();
+    virtual void Modificar();
+    virtual void Eliminar();
+    virtual void Copiar();
     void Buscar();
     void Refrescar();
     void Seleccionar();
     void ConsultarRegistros();
     void AjustarGrid();
-    void Avisar();
+    virtual void Avisar();
     void ExportarExcel();
     // "Imprimir listado...": the grid as shown, previewed as a printed list.
     void ImprimirListado();
-    void Imprimir();
-    void Enviar();
+    virtual void Imprimir();
+    virtual void Enviar();
     // The quick search now (what the 500 ms timer runs).
     void runQuickSearch();
 
@@ -127,19 +129,21 @@ protected:
     void done(int result) override;
     // The header band from the configuration record.
     void applyHeader();
+    // The editor's caption ("<list> » <command>"), data sources, table, key and series.
+    void prepareEditor(const QString& caption, bool withSerie);
+    // Shows the editor modally (or through the tests' runner).
+    int runEditor();
+    void reportError(const Error& error);
 
 private:
     QAction* makeAction(const char* name, const QString& caption, const QKeySequence& shortcut,
                         void (TQDBFormList::*slot)());
     void firstShow();
     bool openForCommand(ListMode mode, const QString& caption);
-    void prepareEditor(const QString& caption, bool withSerie);
-    int runEditor();
     void finishApply(bool extendSearch);
     // Eliminar: a record that documents name is deleted only after a second yes.
     bool confirmDeletingReferenced();
     void refocus(const QString& key);
-    void reportError(const Error& error);
     QVariantList keyOfCurrentRecord() const;
     // The print report of Imprimir and Enviar (sInformeBase in the reports folder).
     QString reportFile() const;

@@ -13,6 +13,8 @@
 #include "forms/ui/qdbform_list.h"
 #include "reports/ui/form_preview.h"
 #include "reports/ui/parameter_form.h"
+#include "script/data_module_binding.h"
+#include "script/qscript.h"
 #include "tests/app/ui_test_support.h"
 #include "tests/support/fake_program.h"
 #include "tests/support/result_assert.h"
@@ -50,6 +52,8 @@ protected:
         // The machine's own locale plays no part: the program sets its own.
         QLocale::setDefault(QLocale::c());
         ASSERT_TRUE(dir.isValid());
+        // As main() does: scripts (the documents' f.fs among them) see this company.
+        script::registerDataModule(script::TQScript::globalEnvironment(), dm);
         window = std::make_unique<MainWindow>(dm);
         host = std::make_unique<GuiStartupHost>(dm, *window);
         StartupEnvironment env;
@@ -117,8 +121,6 @@ TEST_F(CompanyWindow, EveryRibbonCommandWithAWindowOpensWithoutAnErrorOrNotAvail
 {
     // Commands whose windows or services come with later work may still say so.
     const QStringList laterWork{
-        QStringLiteral("ActionListPresupuestos"),         QStringLiteral("ActionListIngresos"),
-        QStringLiteral("ActionListGastos"),               QStringLiteral("ActionListIngresosProgramados"),
         QStringLiteral("ActionListAgenda"),               QStringLiteral("ActionInformeImprimirN"),
         QStringLiteral("ActionEnviarN"),
         QStringLiteral("ActionEmpresas"),                 QStringLiteral("ActionNotas")};
@@ -161,8 +163,8 @@ TEST_F(CompanyWindow, EveryRibbonCommandWithAWindowOpensWithoutAnErrorOrNotAvail
     }
     EXPECT_GE(opened, 14); // lists, reports and accessories of the ribbon
     EXPECT_EQ(xdgEmail.calls().size(), 2); // "Enviar un correo electrónico..." and "Buzón de sugerencias"
-    // The list commands left their windows open.
-    EXPECT_EQ(window->mdiArea()->subWindowList().size(), 6);
+    // The list commands left their windows open (the document lists among them).
+    EXPECT_EQ(window->mdiArea()->subWindowList().size(), 10);
 }
 
 TEST_F(CompanyWindow, DatabaseCommandsCopyRestoreAndCompactTheCompany)

@@ -106,22 +106,13 @@ TEST_F(ProgramKeys, MainWindowKeysWorkFromAListAndAnOpenEditorKeepsItsOwn)
     // Each list key from whatever list has the focus.
     const std::pair<Qt::Key, const char*> lists[] = {{Qt::Key_F2, "TQDBFormListProductos"},
                                                      {Qt::Key_F3, "TQDBFormListProveedores"},
+                                                     {Qt::Key_F4, "TQDBFormListGastos"},
+                                                     {Qt::Key_F6, "TQDBFormListIngresos"},
                                                      {Qt::Key_F5, "TQDBFormListClientes"}};
     for (const auto& [key, opens] : lists) {
-        QTest::keyClick(QApplication::focusWidget(), key);
+        QTest::keyClick(refocusedList(), key);
         EXPECT_EQ(activeListClass().toStdString(), opens) << QKeySequence(key).toString().toStdString();
         ASSERT_TRUE(QTest::qWaitFor([this] { return activeList()->cxGrid1ServerModeTableView1->hasFocus(); }, 1000));
-    }
-    // The document lists are not in this build: their keys still reach their commands.
-    for (Qt::Key key : {Qt::Key_F4, Qt::Key_F6}) {
-        QString said;
-        onModal<QMessageBox>([&said](QMessageBox* box) {
-            said = box->text();
-            box->accept();
-        });
-        QTest::keyClick(refocusedList(), key);
-        EXPECT_EQ(said, QStringLiteral("Esta función no está disponible todavía."))
-            << QKeySequence(key).toString().toStdString();
     }
 
     ASSERT_EQ(activeListClass(), QStringLiteral("TQDBFormListClientes"));
