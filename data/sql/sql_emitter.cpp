@@ -3,6 +3,7 @@
 #include "data/sql/column_types.h"
 #include "data/sql/function_mapping.h"
 #include "data/sql/value_type.h"
+#include "data/search_index.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -10,6 +11,7 @@
 #include <QSet>
 
 #include <functional>
+#include <unordered_set>
 
 namespace velmora::sql {
 
@@ -137,6 +139,13 @@ private:
     Out binary(const Expr& e, const Scope& scope);
     Out function(const Expr& e, const Scope& scope);
     Out like(const Expr& e, const Scope& scope);
+    // The LIKEs of a WHERE whose truth decides the row directly (reached through AND, OR
+    // and parentheses only): there a LIKE may be narrowed by the table's search index,
+    // since a row the lookup leaves out is one the LIKE would refuse anyway. Under NOT
+    // or inside a value the two would differ on Null.
+    void collectSearchable(const ExprPtr& e);
+    QString throughSearchIndex(const Expr& e, const Scope& scope, const QString& plainLike) const;
+    std::unordered_set<const Expr*> m_searchable;
     Out concatenation(const std::vector<Out>& parts, bool nullAsEmpty);
 
     // ---- SELECT ----
@@ -447,6 +456,12 @@ Out Emitter::like(const Expr& e, const Scope& scope)
     if (!pg()) {
         // The connection's like() ignores letter case for all of Unicode.
         o.sql = wrapped(l, PrecConcat) + QLatin1Char(' ') + notWord + QStringLiteral("LIKE ") + wrapped(r, PrecConcat);
+        if (m_searchable.count(&e)) {
+            if (const QString indexed = throughSearchIndex(e, scope, o.sql); !indexed.isEmpty()) {
+                o.sql = indexed;
+                o.prec = PrecAtom;
+            }
+        }
         return o;
     }
     const QString left = l.type == ValueType::Text ? wrapped(l, PrecConcat) : QStringLiteral("CAST(%1 AS TEXT)").arg(l.sql);
@@ -455,6 +470,73 @@ Out Emitter::like(const Expr& e, const Scope& scope)
     o.sql = left + QLatin1Char(' ') + notWord + QStringLiteral("ILIKE ") + wrapped(r, PrecConcat)
             + (plainPattern ? QString() : QStringLiteral(" ESCAPE ''"));
     return o;
+}
+
+void Emitter::collectSearchable(const ExprPtr& e)
+{
+    if (!e)
+        return;
+    switch (e->kind) {
+    case ExprKind::Paren:
+        collectSearchable(e->args[0]);
+        break;
+    case ExprKind::Binary:
+        if (e->text == QLatin1String("AND") || e->text == QLatin1String("OR")) {
+            collectSearchable(e->args[0]);
+            collectSearchable(e->args[1]);
+        }
+        break;
+    case ExprKind::Like:
+        if (!e->negated)
+            m_searchable.insert(e.get());
+        break;
+    default:
+        break;
+    }
+}
+
+// `column LIKE 'pattern'` over a table with a search index (SQLite): the rows whose
+// indexed text holds every literal piece of the pattern, found in the FTS5 table, and of
+// those the ones the LIKE itself accepts, so that the result is exactly the LIKE's.
+QString Emitter::throughSearchIndex(const Expr& e, const Scope& scope, const QString& plainLike) const
+{
+    const Expr& col = *e.args[0];
+    const Expr& pattern = *e.args[1];
+    if (col.kind != ExprKind::Column || pattern.kind != ExprKind::String || !m_schema)
+        return {};
+    const ScopeTable* table = nullptr;
+    if (!col.qualifier.isEmpty()) {
+        table = findTable(scope, col.qualifier);
+    } else {
+        for (const ScopeTable& t : scope.tables)
+            for (const ColumnInfo& c : t.columns)
+                if (c.name.compare(col.text, Qt::CaseInsensitive) == 0) {
+                    if (table && table != &t)
+                        return {}; // a name two tables have: Access would refuse it anyway
+                    table = &t;
+                }
+    }
+    if (!table || !table->known || table->tableName.isEmpty())
+        return {};
+    QString column;
+    for (const QString& c : m_schema->searchIndexColumns(table->tableName))
+        if (c.compare(col.text, Qt::CaseInsensitive) == 0)
+            column = c;
+    if (column.isEmpty())
+        return {};
+    const QStringList segments = trigramSegments(pattern.text);
+    if (segments.isEmpty())
+        return {}; // fewer than three letters together: no trigram to look up
+    QStringList phrases;
+    for (QString segment : segments) {
+        segment.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        phrases << column + QStringLiteral(" : \"") + segment + QLatin1Char('"');
+    }
+    QString match = phrases.join(QStringLiteral(" AND "));
+    match.replace(QLatin1Char('\''), QStringLiteral("''"));
+    const QString fts = ident(QString::fromLatin1(kSearchIndexPrefix) + table->tableName);
+    return QStringLiteral("(%1.rowid IN (SELECT rowid FROM %2 WHERE %2 MATCH '%3') AND %4)")
+        .arg(ident(table->refName), fts, match, plainLike);
 }
 
 Out Emitter::function(const Expr& e, const Scope& scope)
@@ -857,8 +939,11 @@ QString Emitter::core(const SelectCore& c, const Scope* parent, Scope* scopeOut,
             froms << tableRef(t, scope, derived, true);
         sql += QStringLiteral(" FROM ") + froms.join(QStringLiteral(", "));
     }
-    if (c.where)
+    if (c.where) {
+        if (!pg() && m_schema)
+            collectSearchable(c.where);
         sql += QStringLiteral(" WHERE ") + predicate(c.where, scope).sql;
+    }
     if (!c.groupBy.empty()) {
         QStringList list;
         for (const ExprPtr& g : c.groupBy)
