@@ -4,6 +4,7 @@
 #include "data/sql/function_mapping.h"
 #include "data/sql/value_type.h"
 #include "data/search_index.h"
+#include "data/sqlite_like.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -444,14 +445,43 @@ Out Emitter::binary(const Expr& e, const Scope& scope)
     return o;
 }
 
+// Str() writes a number: digits, sign, point, blank and exponent, or one of the words
+// of infinity and not-a-number. A literal pattern that needs any other character can
+// match no row (the search over every column of a list asks this of its number columns
+// for every word typed, and a clause that reads every row would keep the others from
+// their index).
+bool strCanMatch(const QString& pattern)
+{
+    bool onlyNumberCharacters = true;
+    for (const QChar c : pattern)
+        if (c != QLatin1Char('%') && c != QLatin1Char('_')
+            && !QStringLiteral("0123456789 +-.eE").contains(c))
+            onlyNumberCharacters = false;
+    if (onlyNumberCharacters)
+        return true;
+    for (const char* word : {" inf", "-inf", "inf", " nan", "-nan", "nan", " Infinity", "-Infinity", "Infinity",
+                             " NaN", "-NaN", "NaN"})
+        if (likeMatch(pattern, QLatin1String(word)))
+            return true;
+    return false;
+}
+
 Out Emitter::like(const Expr& e, const Scope& scope)
 {
-    const Out l = value(e.args[0], scope);
-    const Out r = value(e.args[1], scope);
     Out o;
     o.prec = PrecCompare;
     o.predicate = true;
     o.type = ValueType::Boolean;
+    const Expr& subject = *e.args[0];
+    if (m_searchable.count(&e) && subject.kind == ExprKind::Func && subject.args.size() == 1
+        && (subject.text.compare(QLatin1String("STR"), Qt::CaseInsensitive) == 0
+            || subject.text.compare(QLatin1String("STR$"), Qt::CaseInsensitive) == 0)
+        && e.args[1]->kind == ExprKind::String && !strCanMatch(e.args[1]->text)) {
+        o.sql = QStringLiteral("1 = 0");
+        return o;
+    }
+    const Out l = value(e.args[0], scope);
+    const Out r = value(e.args[1], scope);
     const QString notWord = e.negated ? QStringLiteral("NOT ") : QString();
     if (!pg()) {
         // The connection's like() ignores letter case for all of Unicode.
@@ -940,8 +970,7 @@ QString Emitter::core(const SelectCore& c, const Scope* parent, Scope* scopeOut,
         sql += QStringLiteral(" FROM ") + froms.join(QStringLiteral(", "));
     }
     if (c.where) {
-        if (!pg() && m_schema)
-            collectSearchable(c.where);
+        collectSearchable(c.where);
         sql += QStringLiteral(" WHERE ") + predicate(c.where, scope).sql;
     }
     if (!c.groupBy.empty()) {
