@@ -137,7 +137,7 @@ Status createSqlite(Database& db, const QString& table, const QStringList& colum
     content.replace(QLatin1Char('\''), QStringLiteral("''"));
     const QStringList statements{
         QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, content='%3', content_rowid='rowid', "
-                       "tokenize='trigram')")
+                       "tokenize='trigram', detail=none, columnsize=0)")
             .arg(quoted(fts), colList, content),
         QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN %3 END")
             .arg(quoted(fts + QStringLiteral("_ai")), quoted(table), insertNew),

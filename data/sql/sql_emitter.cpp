@@ -62,6 +62,10 @@ struct Out {
     QString sql;
     ValueType type = ValueType::Unknown;
     int prec = PrecAtom;
+    // A condition that holds for no row, where only the rows it admits matter (a WHERE
+    // reached through AND, OR and parentheses): an OR leaves it out, so that one such
+    // branch does not make the database read every row for the others.
+    bool admitsNoRow = false;
     bool predicate = false;
 };
 
@@ -290,11 +294,15 @@ Out Emitter::binary(const Expr& e, const Scope& scope)
     if (op == QLatin1String("AND") || op == QLatin1String("OR")) {
         const Out l = predicate(e.args[0], scope);
         const Out r = predicate(e.args[1], scope);
-        const int prec = op == QLatin1String("AND") ? PrecAnd : PrecOr;
+        const bool isAnd = op == QLatin1String("AND");
+        if (!isAnd && l.admitsNoRow != r.admitsNoRow)
+            return l.admitsNoRow ? r : l;
+        const int prec = isAnd ? PrecAnd : PrecOr;
         o.sql = wrapped(l, prec) + QLatin1Char(' ') + op + QLatin1Char(' ') + wrapped(r, prec + 1);
         o.prec = prec;
         o.predicate = true;
         o.type = ValueType::Boolean;
+        o.admitsNoRow = isAnd ? (l.admitsNoRow || r.admitsNoRow) : (l.admitsNoRow && r.admitsNoRow);
         return o;
     }
     if (op == QLatin1String("XOR")) {
@@ -478,6 +486,7 @@ Out Emitter::like(const Expr& e, const Scope& scope)
             || subject.text.compare(QLatin1String("STR$"), Qt::CaseInsensitive) == 0)
         && e.args[1]->kind == ExprKind::String && !strCanMatch(e.args[1]->text)) {
         o.sql = QStringLiteral("1 = 0");
+        o.admitsNoRow = true;
         return o;
     }
     const Out l = value(e.args[0], scope);
@@ -557,12 +566,18 @@ QString Emitter::throughSearchIndex(const Expr& e, const Scope& scope, const QSt
     const QStringList segments = trigramSegments(pattern.text);
     if (segments.isEmpty())
         return {}; // fewer than three letters together: no trigram to look up
-    QStringList phrases;
-    for (QString segment : segments) {
-        segment.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        phrases << column + QStringLiteral(" : \"") + segment + QLatin1Char('"');
-    }
-    QString match = phrases.join(QStringLiteral(" AND "));
+    // The index keeps which rows hold each trigram, not where (the smallest index, and
+    // the cheapest to keep current): a row that holds all of them is a candidate.
+    QStringList trigrams;
+    for (const QString& segment : segments)
+        for (qsizetype i = 0; i + 3 <= segment.size(); ++i) {
+            QString t = segment.mid(i, 3);
+            t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            t = QLatin1Char('"') + t + QLatin1Char('"');
+            if (!trigrams.contains(t))
+                trigrams << t;
+        }
+    QString match = trigrams.join(QStringLiteral(" AND "));
     match.replace(QLatin1Char('\''), QStringLiteral("''"));
     const QString fts = ident(QString::fromLatin1(kSearchIndexPrefix) + table->tableName);
     return QStringLiteral("(%1.rowid IN (SELECT rowid FROM %2 WHERE %2 MATCH '%3') AND %4)")
