@@ -2,6 +2,7 @@
 
 #include "data/database_schema.h"
 #include "data/localization/shown_text.h"
+#include "data/search_index.h"
 #include "data/sql/backend_functions.h"
 #include "data/sqlite_like.h"
 
@@ -410,6 +411,26 @@ Result<QSqlQuery> Database::run(const sql::TranslatedStatement& statement, const
     QSqlDatabase qdb = connection();
     if (!qdb.isOpen())
         return Error(VTEXT("La base de datos no está abierta."));
+    if (!statement.searchIndexTable.isEmpty()) {
+        if (Status s = createSearchIndex(*this, statement.searchIndexTable); !s)
+            return s.error();
+        invalidateSchema();
+        return QSqlQuery(qdb);
+    }
+    if (!statement.dropsFromTable.isEmpty()) {
+        // The index and the change go together: a refused change keeps the index.
+        Transaction tx = transaction();
+        if (Status s = dropSearchIndex(*this, statement.dropsFromTable); !s)
+            return s.error();
+        sql::TranslatedStatement rest = statement;
+        rest.dropsFromTable.clear();
+        Result<QSqlQuery> r = run(rest, params);
+        if (!r)
+            return r;
+        if (Status s = tx.commit(); !s)
+            return s.error();
+        return r;
+    }
     QSqlQuery q(qdb);
     // Forward-only on PostgreSQL streams rows one by one, and the next statement on the
     // same connection would discard the rest; callers read one result while running

@@ -2,6 +2,7 @@
 
 #include "data/sql/column_types.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
@@ -24,11 +25,24 @@ void DatabaseSchema::loadSqlite(const QSqlDatabase& db)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table','view') "
+    // The search indexes (an FTS5 table and its shadow tables per listed table) are
+    // the database's own structures: kept apart from the tables users and scripts see.
+    if (!q.exec(QStringLiteral("SELECT name, type, sql FROM sqlite_master WHERE type IN ('table','view','trigger') "
                                "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid")))
         return;
-    while (q.next())
-        m_tables << q.value(0).toString();
+    const QString prefix = QString::fromLatin1(sql::kSearchIndexPrefix);
+    QStringList searchTables;
+    QSet<QString> triggers;
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        const QString type = q.value(1).toString();
+        if (type == QLatin1String("trigger"))
+            triggers.insert(name.toCaseFolded());
+        else if (!name.startsWith(prefix, Qt::CaseInsensitive))
+            m_tables << name;
+        else if (q.value(2).toString().startsWith(QLatin1String("CREATE VIRTUAL TABLE"), Qt::CaseInsensitive))
+            searchTables << name;
+    }
     for (const QString& t : std::as_const(m_tables)) {
         QSqlQuery c(db);
         c.setForwardOnly(true);
@@ -53,6 +67,30 @@ void DatabaseSchema::loadSqlite(const QSqlDatabase& db)
     if (i.exec(QStringLiteral("SELECT tbl_name, name FROM sqlite_master WHERE type = 'index'")))
         while (i.next())
             m_indexes[i.value(0).toString()] << i.value(1).toString();
+
+    // An index counts only while the three triggers that keep it current are there:
+    // without them it would miss rows, and a search through it would too.
+    QHash<QString, QString> byFolded;
+    for (const QString& t : std::as_const(m_tables))
+        byFolded.insert(t.toCaseFolded(), t);
+    for (const QString& fts : std::as_const(searchTables)) {
+        const QString table = byFolded.value(fts.mid(prefix.size()).toCaseFolded());
+        if (table.isEmpty())
+            continue;
+        bool kept = true;
+        for (const char* suffix : {"_ai", "_ad", "_au"})
+            kept = kept && triggers.contains((fts + QLatin1String(suffix)).toCaseFolded());
+        if (!kept)
+            continue;
+        QSqlQuery c(db);
+        c.setForwardOnly(true);
+        QStringList cols;
+        if (c.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(fts)))
+            while (c.next())
+                cols << c.value(1).toString();
+        if (!cols.isEmpty())
+            m_searchColumns.insert(table, cols);
+    }
 }
 
 void DatabaseSchema::loadPostgres(const QSqlDatabase& db)
@@ -107,6 +145,12 @@ QList<ColumnInfo> DatabaseSchema::columns(const QString& table) const
 }
 
 QStringList DatabaseSchema::tables() const { return m_tables; }
+
+QStringList DatabaseSchema::searchIndexColumns(const QString& table) const
+{
+    auto it = m_searchColumns.constFind(table);
+    return it != m_searchColumns.constEnd() ? *it : m_searchColumns.value(tableName(table));
+}
 
 QStringList DatabaseSchema::indexes(const QString& table) const
 {

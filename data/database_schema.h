@@ -17,6 +17,7 @@ public:
     QList<sql::ColumnInfo> columns(const QString& table) const override;
     QStringList tables() const override;
     QStringList indexes(const QString& table) const override;
+    QStringList searchIndexColumns(const QString& table) const override;
 
 private:
     void loadSqlite(const QSqlDatabase& db);
@@ -26,6 +27,7 @@ private:
     QHash<QString, QString> m_byFolded;                 // folded name -> exact
     QHash<QString, QList<sql::ColumnInfo>> m_columns;   // exact table -> columns
     QHash<QString, QStringList> m_indexes;              // exact table -> index names
+    QHash<QString, QStringList> m_searchColumns;        // exact table -> columns of its search index
 };
 
 } // namespace velmora

@@ -1,6 +1,7 @@
 #include "forms/server_mode_source.h"
 
 #include "data/localization/shown_text.h"
+#include "data/search_index.h"
 
 #include <QCryptographicHash>
 #include <QThread>
@@ -90,7 +91,50 @@ ServerModeSource::ServerModeSource(QObject* parent) : QAbstractTableModel(parent
 
 ServerModeSource::ServerModeSource(Database* db, QObject* parent) : QAbstractTableModel(parent), m_db(db) {}
 
-ServerModeSource::~ServerModeSource() { waitForSortIndexes(); }
+ServerModeSource::~ServerModeSource()
+{
+    waitForSortIndexes();
+    waitForSearchIndex();
+}
+
+void ServerModeSource::waitForSearchIndex()
+{
+    if (m_searchIndexThread) {
+        m_searchIndexThread->wait();
+        m_searchIndexThread.reset();
+        // Made on another connection: this one's idea of the schema is out of date.
+        if (m_db)
+            m_db->invalidateSchema();
+    }
+}
+
+void ServerModeSource::ensureSearchIndex()
+{
+    if (!m_db)
+        return;
+    if (m_searchIndexThread && m_searchIndexThread->isFinished())
+        waitForSearchIndex();
+    const QString table = baseTable();
+    if (table.isEmpty() || m_searchIndexTried.contains(table.toCaseFolded()))
+        return;
+    m_searchIndexTried.insert(table.toCaseFolded());
+    if (searchIndexIsCurrent(*m_db, table))
+        return;
+    const ConnectionSettings& settings = m_db->settings();
+    if (settings.backend == Backend::SQLite && !settings.file.isEmpty()
+        && settings.file != QLatin1String(":memory:")) {
+        waitForSearchIndex();
+        m_searchIndexThread.reset(QThread::create([settings, table] {
+            auto db = Database::open(settings);
+            if (db)
+                (void)createSearchIndex(**db, table); // not there: the searches read the table
+        }));
+        m_searchIndexThread->start();
+        return;
+    }
+    // A search that cannot have its index still runs, reading the table.
+    (void)createSearchIndex(*m_db, table);
+}
 
 void ServerModeSource::waitForSortIndexes()
 {

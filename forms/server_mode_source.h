@@ -128,6 +128,13 @@ public:
     // the database. The source works meanwhile; tests and benchmarks wait to measure.
     void waitForSortIndexes();
 
+    // Before a "contains" search over the listed table: when the table has no trigram
+    // index, or one short of a column added since, it is made (data/search_index.h).
+    // On an SQLite file that happens in the background, as sort indexes do, and the
+    // searches read the table until it is there. Tried once per table and source.
+    void ensureSearchIndex();
+    void waitForSearchIndex();
+
 Q_SIGNALS:
     void errorOccurred(const velmora::Error& error);
     void opened();
@@ -179,6 +186,8 @@ private:
     mutable bool m_broken = false; // a page read failed: no retry until the next reset
     QSet<QString> m_indexedFields;
     std::unique_ptr<QThread> m_indexThread;
+    QSet<QString> m_searchIndexTried;
+    std::unique_ptr<QThread> m_searchIndexThread;
 };
 
 FieldClass fieldClassOf(sql::ColumnKind kind);

@@ -98,12 +98,34 @@ TranslatedStatement passThrough(const QString& sqlText, const QList<Token>& toke
     return out;
 }
 
+// "CREATE SEARCH INDEX ON [T]" (a final ";" allowed): the table as written, else empty.
+QString searchIndexStatementTable(const QList<Token>& tokens)
+{
+    if (tokens.size() < 6 || !tokens[0].isWord("CREATE") || !tokens[1].isWord("SEARCH") || !tokens[2].isWord("INDEX")
+        || !tokens[3].isWord("ON"))
+        return {};
+    const Token& name = tokens[4];
+    if (name.kind != TokenKind::Bracketed && name.kind != TokenKind::Identifier)
+        return {};
+    int next = 5;
+    if (tokens[next].is(";"))
+        ++next;
+    return next < tokens.size() && tokens[next].kind == TokenKind::End ? name.text : QString();
+}
+
 } // namespace
 
 TranslatedStatement translateAccessSql(const QString& accessSql, Backend backend, const SchemaInfo* schema,
                                        const TranslateOptions& options)
 {
     const QList<Token> tokens = tokenizeAccessSql(accessSql, options.parseParameters);
+    if (const QString table = searchIndexStatementTable(tokens); !table.isEmpty()) {
+        TranslatedStatement out;
+        const QString stored = schema ? schema->tableName(table) : QString();
+        out.searchIndexTable = stored.isEmpty() ? table : stored;
+        out.isSchemaChange = true;
+        return out;
+    }
     if (const auto statement = parseAccessStatement(tokens)) {
         const EmittedStatement e = emitStatement(*statement, backend, schema);
         if (!e.sql.isEmpty()) {
@@ -112,6 +134,12 @@ TranslatedStatement translateAccessSql(const QString& accessSql, Backend backend
             out.parameters = e.parameters;
             out.returnsRows = e.returnsRows;
             out.isSchemaChange = e.isSchemaChange;
+            if (backend == Backend::SQLite && schema
+                && (statement->kind == Statement::DropTable || statement->kind == Statement::AlterDrop)) {
+                const QString stored = schema->tableName(statement->table);
+                if (!stored.isEmpty())
+                    out.dropsFromTable = stored;
+            }
             return out;
         }
     }

@@ -22,6 +22,12 @@ struct TranslatedStatement {
     QStringList parameters;   // names, in the order of the `?` placeholders (a name may repeat)
     bool returnsRows = false; // SELECT / UNION / TRANSFORM...
     bool isSchemaChange = false; // CREATE / ALTER / DROP: the caller refreshes its schema cache
+    // "CREATE SEARCH INDEX ON [T]", the dialect's own statement for the trigram index of
+    // a table (data/search_index.h): `sql` is empty and the database makes the index.
+    QString searchIndexTable;
+    // DROP TABLE [T] and ALTER TABLE [T] DROP COLUMN on SQLite: the table (as stored)
+    // whose search index goes first, since its triggers would refuse the change.
+    QString dropsFromTable;
 };
 
 // `schema` may be null: names then keep the spelling written and `+` is resolved by

@@ -43,7 +43,14 @@ public:
     virtual QStringList tables() const = 0;
     // Names of the indexes of a table as stored; empty when the catalogue is not known.
     virtual QStringList indexes(const QString& /*table*/) const { return {}; }
+    // Columns of a table that its trigram search index covers and keeps current (see
+    // data/search_index.h); empty when the table has none the translator may use.
+    virtual QStringList searchIndexColumns(const QString& /*table*/) const { return {}; }
 };
+
+// The name of a table's search index (SQLite: the FTS5 table; its triggers add
+// "_ai", "_ad" and "_au"). Names with this prefix are the index's own, not tables.
+inline constexpr const char* kSearchIndexPrefix = "vel_fts_";
 
 bool isTextKind(ColumnKind k);
 bool isNumericKind(ColumnKind k);

@@ -3,6 +3,8 @@
 #include "data/sql/column_types.h"
 #include "data/sql/function_mapping.h"
 #include "data/sql/value_type.h"
+#include "data/search_index.h"
+#include "data/sqlite_like.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -10,6 +12,7 @@
 #include <QSet>
 
 #include <functional>
+#include <unordered_set>
 
 namespace velmora::sql {
 
@@ -59,6 +62,10 @@ struct Out {
     QString sql;
     ValueType type = ValueType::Unknown;
     int prec = PrecAtom;
+    // A condition that holds for no row, where only the rows it admits matter (a WHERE
+    // reached through AND, OR and parentheses): an OR leaves it out, so that one such
+    // branch does not make the database read every row for the others.
+    bool admitsNoRow = false;
     bool predicate = false;
 };
 
@@ -137,6 +144,13 @@ private:
     Out binary(const Expr& e, const Scope& scope);
     Out function(const Expr& e, const Scope& scope);
     Out like(const Expr& e, const Scope& scope);
+    // The LIKEs of a WHERE whose truth decides the row directly (reached through AND, OR
+    // and parentheses only): there a LIKE may be narrowed by the table's search index,
+    // since a row the lookup leaves out is one the LIKE would refuse anyway. Under NOT
+    // or inside a value the two would differ on Null.
+    void collectSearchable(const ExprPtr& e);
+    QString throughSearchIndex(const Expr& e, const Scope& scope, const QString& plainLike) const;
+    std::unordered_set<const Expr*> m_searchable;
     Out concatenation(const std::vector<Out>& parts, bool nullAsEmpty);
 
     // ---- SELECT ----
@@ -280,11 +294,15 @@ Out Emitter::binary(const Expr& e, const Scope& scope)
     if (op == QLatin1String("AND") || op == QLatin1String("OR")) {
         const Out l = predicate(e.args[0], scope);
         const Out r = predicate(e.args[1], scope);
-        const int prec = op == QLatin1String("AND") ? PrecAnd : PrecOr;
+        const bool isAnd = op == QLatin1String("AND");
+        if (!isAnd && l.admitsNoRow != r.admitsNoRow)
+            return l.admitsNoRow ? r : l;
+        const int prec = isAnd ? PrecAnd : PrecOr;
         o.sql = wrapped(l, prec) + QLatin1Char(' ') + op + QLatin1Char(' ') + wrapped(r, prec + 1);
         o.prec = prec;
         o.predicate = true;
         o.type = ValueType::Boolean;
+        o.admitsNoRow = isAnd ? (l.admitsNoRow || r.admitsNoRow) : (l.admitsNoRow && r.admitsNoRow);
         return o;
     }
     if (op == QLatin1String("XOR")) {
@@ -435,18 +453,54 @@ Out Emitter::binary(const Expr& e, const Scope& scope)
     return o;
 }
 
+// Str() writes a number: digits, sign, point, blank and exponent, or one of the words
+// of infinity and not-a-number. A literal pattern that needs any other character can
+// match no row (the search over every column of a list asks this of its number columns
+// for every word typed, and a clause that reads every row would keep the others from
+// their index).
+bool strCanMatch(const QString& pattern)
+{
+    bool onlyNumberCharacters = true;
+    for (const QChar c : pattern)
+        if (c != QLatin1Char('%') && c != QLatin1Char('_')
+            && !QStringLiteral("0123456789 +-.eE").contains(c))
+            onlyNumberCharacters = false;
+    if (onlyNumberCharacters)
+        return true;
+    for (const char* word : {" inf", "-inf", "inf", " nan", "-nan", "nan", " Infinity", "-Infinity", "Infinity",
+                             " NaN", "-NaN", "NaN"})
+        if (likeMatch(pattern, QLatin1String(word)))
+            return true;
+    return false;
+}
+
 Out Emitter::like(const Expr& e, const Scope& scope)
 {
-    const Out l = value(e.args[0], scope);
-    const Out r = value(e.args[1], scope);
     Out o;
     o.prec = PrecCompare;
     o.predicate = true;
     o.type = ValueType::Boolean;
+    const Expr& subject = *e.args[0];
+    if (m_searchable.count(&e) && subject.kind == ExprKind::Func && subject.args.size() == 1
+        && (subject.text.compare(QLatin1String("STR"), Qt::CaseInsensitive) == 0
+            || subject.text.compare(QLatin1String("STR$"), Qt::CaseInsensitive) == 0)
+        && e.args[1]->kind == ExprKind::String && !strCanMatch(e.args[1]->text)) {
+        o.sql = QStringLiteral("1 = 0");
+        o.admitsNoRow = true;
+        return o;
+    }
+    const Out l = value(e.args[0], scope);
+    const Out r = value(e.args[1], scope);
     const QString notWord = e.negated ? QStringLiteral("NOT ") : QString();
     if (!pg()) {
         // The connection's like() ignores letter case for all of Unicode.
         o.sql = wrapped(l, PrecConcat) + QLatin1Char(' ') + notWord + QStringLiteral("LIKE ") + wrapped(r, PrecConcat);
+        if (m_searchable.count(&e)) {
+            if (const QString indexed = throughSearchIndex(e, scope, o.sql); !indexed.isEmpty()) {
+                o.sql = indexed;
+                o.prec = PrecAtom;
+            }
+        }
         return o;
     }
     const QString left = l.type == ValueType::Text ? wrapped(l, PrecConcat) : QStringLiteral("CAST(%1 AS TEXT)").arg(l.sql);
@@ -455,6 +509,79 @@ Out Emitter::like(const Expr& e, const Scope& scope)
     o.sql = left + QLatin1Char(' ') + notWord + QStringLiteral("ILIKE ") + wrapped(r, PrecConcat)
             + (plainPattern ? QString() : QStringLiteral(" ESCAPE ''"));
     return o;
+}
+
+void Emitter::collectSearchable(const ExprPtr& e)
+{
+    if (!e)
+        return;
+    switch (e->kind) {
+    case ExprKind::Paren:
+        collectSearchable(e->args[0]);
+        break;
+    case ExprKind::Binary:
+        if (e->text == QLatin1String("AND") || e->text == QLatin1String("OR")) {
+            collectSearchable(e->args[0]);
+            collectSearchable(e->args[1]);
+        }
+        break;
+    case ExprKind::Like:
+        if (!e->negated)
+            m_searchable.insert(e.get());
+        break;
+    default:
+        break;
+    }
+}
+
+// `column LIKE 'pattern'` over a table with a search index (SQLite): the rows whose
+// indexed text holds every literal piece of the pattern, found in the FTS5 table, and of
+// those the ones the LIKE itself accepts, so that the result is exactly the LIKE's.
+QString Emitter::throughSearchIndex(const Expr& e, const Scope& scope, const QString& plainLike) const
+{
+    const Expr& col = *e.args[0];
+    const Expr& pattern = *e.args[1];
+    if (col.kind != ExprKind::Column || pattern.kind != ExprKind::String || !m_schema)
+        return {};
+    const ScopeTable* table = nullptr;
+    if (!col.qualifier.isEmpty()) {
+        table = findTable(scope, col.qualifier);
+    } else {
+        for (const ScopeTable& t : scope.tables)
+            for (const ColumnInfo& c : t.columns)
+                if (c.name.compare(col.text, Qt::CaseInsensitive) == 0) {
+                    if (table && table != &t)
+                        return {}; // a name two tables have: Access would refuse it anyway
+                    table = &t;
+                }
+    }
+    if (!table || !table->known || table->tableName.isEmpty())
+        return {};
+    QString column;
+    for (const QString& c : m_schema->searchIndexColumns(table->tableName))
+        if (c.compare(col.text, Qt::CaseInsensitive) == 0)
+            column = c;
+    if (column.isEmpty())
+        return {};
+    const QStringList segments = trigramSegments(pattern.text);
+    if (segments.isEmpty())
+        return {}; // fewer than three letters together: no trigram to look up
+    // The index keeps which rows hold each trigram, not where (the smallest index, and
+    // the cheapest to keep current): a row that holds all of them is a candidate.
+    QStringList trigrams;
+    for (const QString& segment : segments)
+        for (qsizetype i = 0; i + 3 <= segment.size(); ++i) {
+            QString t = segment.mid(i, 3);
+            t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            t = QLatin1Char('"') + t + QLatin1Char('"');
+            if (!trigrams.contains(t))
+                trigrams << t;
+        }
+    QString match = trigrams.join(QStringLiteral(" AND "));
+    match.replace(QLatin1Char('\''), QStringLiteral("''"));
+    const QString fts = ident(QString::fromLatin1(kSearchIndexPrefix) + table->tableName);
+    return QStringLiteral("(%1.rowid IN (SELECT rowid FROM %2 WHERE %2 MATCH '%3') AND %4)")
+        .arg(ident(table->refName), fts, match, plainLike);
 }
 
 Out Emitter::function(const Expr& e, const Scope& scope)
@@ -857,8 +984,10 @@ QString Emitter::core(const SelectCore& c, const Scope* parent, Scope* scopeOut,
             froms << tableRef(t, scope, derived, true);
         sql += QStringLiteral(" FROM ") + froms.join(QStringLiteral(", "));
     }
-    if (c.where)
+    if (c.where) {
+        collectSearchable(c.where);
         sql += QStringLiteral(" WHERE ") + predicate(c.where, scope).sql;
+    }
     if (!c.groupBy.empty()) {
         QStringList list;
         for (const ExprPtr& g : c.groupBy)

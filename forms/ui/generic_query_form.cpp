@@ -113,6 +113,7 @@ Status TFormGenericQuery::ExecuteQuery()
         return Status::success();
     WaitCursor wait;
     const QString sql = builtSql();
+    m_source->ensureSearchIndex();
     m_source->close();
     m_source->setSQL(sql);
     Status s = m_source->open();
