@@ -111,6 +111,20 @@ Status vacuumInto(sqlite3* db, const QString& target)
     Handle made;
     if (sqlite3_open_v2(QFile::encodeName(target).constData(), &made.h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return Error(VTEXT("No se puede abrir %1."), {shown}, made.error());
+    // VACUUM may give rows of tables without an INTEGER PRIMARY KEY new rowids, which the
+    // search indexes point at: each is made again from its table's rows in the copy.
+    auto indexes = textRows(made.h, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                                   "AND name LIKE 'vel\\_fts\\_%' ESCAPE '\\' "
+                                                   "AND sql LIKE 'CREATE VIRTUAL TABLE%'"));
+    if (!indexes)
+        return withMessage(indexes.error(), VTEXT("No se puede escribir el archivo %1."), {shown});
+    for (const QString& index : *indexes) {
+        QString quoted = index;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        quoted = QLatin1Char('"') + quoted + QLatin1Char('"');
+        if (Status s = run(made.h, QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(quoted)); !s)
+            return withMessage(s.error(), VTEXT("No se puede escribir el archivo %1."), {shown});
+    }
     auto check = textRows(made.h, QStringLiteral("PRAGMA integrity_check"));
     if (!check || check->value(0) != u"ok")
         return Error(VTEXT("La copia %1 no ha superado la comprobación de integridad."), {shown},

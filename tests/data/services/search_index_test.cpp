@@ -4,6 +4,7 @@
 
 #include "data/schema/builtin_steps.h"
 #include "data/search_index.h"
+#include "data/services/sqlite_maintenance.h"
 #include "tests/support/result_assert.h"
 #include "tests/support/temp_company.h"
 
@@ -223,4 +224,41 @@ TEST(SearchIndexSegments, TheIndexFoldsLetterCaseAsLikeDoesWhereItIsTrusted)
             terms.insert(indexFold.value(c));
         EXPECT_EQ(terms.size(), 1) << "letters LIKE takes as " << qPrintable(it.key()) << " differ in the index";
     }
+}
+
+// Compaction may give rows new rowids (the tables have text keys); the index the copy
+// carries must still point at the right rows.
+TEST(SearchIndexCompaction, ACompactedDatabaseFindsWhatTheScanFinds)
+{
+    test::SqliteFixture f;
+    ASSERT_TRUE(f.db);
+    ASSERT_OK(f.db->execute(QStringLiteral("CREATE TABLE T (ID VARCHAR(6) NOT NULL, Nombre VARCHAR(50), PRIMARY KEY (ID))")));
+    ASSERT_OK(f.db->execute(QStringLiteral("CREATE SEARCH INDEX ON [T]")));
+    for (int i = 0; i < 300; ++i)
+        ASSERT_OK(f.db->execute(QStringLiteral("INSERT INTO T (ID, Nombre) VALUES ('%1', '%2')")
+                                    .arg(i, 6, 10, QLatin1Char('0'))
+                                    .arg(i % 3 ? QStringLiteral("Ferretería %1").arg(i) : QStringLiteral("Peñalba %1").arg(i))));
+    // Gaps in the rowids, which VACUUM closes.
+    ASSERT_OK(f.db->execute(QStringLiteral("DELETE FROM T WHERE ID < '000150'")));
+    const QString file = f.dir.filePath(QStringLiteral("DB.mdb"));
+    f.db.reset();
+    ASSERT_OK(compactSqliteDatabase(file, f.dir.filePath(QStringLiteral("temp.mdb"))));
+
+    auto reopened = Database::open(ConnectionSettings::sqliteFile(file));
+    ASSERT_TRUE(reopened.ok());
+    Database& db = **reopened;
+    auto names = [&](const QString& sql) {
+        QStringList out;
+        auto rows = db.select(sql);
+        EXPECT_TRUE(rows.ok());
+        if (rows)
+            while (rows->next())
+                out << rows->value(0).toString();
+        return out;
+    };
+    const QString indexed = QStringLiteral("SELECT Nombre FROM T WHERE Nombre LIKE '%peñalba%' ORDER BY ID");
+    ASSERT_TRUE(db.translate(indexed).sql.contains(QLatin1String("MATCH")));
+    const QStringList found = names(indexed);
+    EXPECT_EQ(found.size(), 50);
+    EXPECT_EQ(found, names(QStringLiteral("SELECT Nombre FROM T WHERE Nombre || '' LIKE '%peñalba%' ORDER BY ID")));
 }
