@@ -25,6 +25,9 @@ QDate searchDate(const QString& text, const QLocale& locale)
         return {};
     for (QLocale::FormatType f : {QLocale::ShortFormat, QLocale::LongFormat}) {
         QDate d = locale.toDate(t, f);
+        // A two-digit year is read in the 1900s; people mean this century.
+        if (d.isValid() && d.year() < 1970)
+            d = d.addYears(100);
         if (d.isValid())
             return d;
     }
