@@ -9,6 +9,8 @@
 #include "data/numbering/next_database_id.h"
 #include "data/numbering/serie.h"
 #include "data/schema/builtin_steps.h"
+#include "agenda/calendar_store.h"
+#include "agenda/demo_appointments.h"
 #include "documents/demo_documents.h"
 #include "data/services/company_files.h"
 #include "data/services/ini_file.h"
@@ -109,6 +111,9 @@ const CommandRegistration init{{
             // Written as a user writes them: through the document session and script.
             script::registerDataModule(script::TQScript::globalEnvironment(), dm);
             if (Status s = documents::insertDemoData(dm); !s)
+                return failWith(io, s.error());
+            agenda::CalendarStore calendar(*dm.connection());
+            if (Status s = agenda::insertDemoAppointments(calendar, QDate::currentDate()); !s)
                 return failWith(io, s.error());
         }
         io.out << dir << "\n";

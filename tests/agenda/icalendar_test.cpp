@@ -168,8 +168,9 @@ TEST_P(ICalendar, AFileThatIsNotACalendarIsRefusedWhole)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray whole = f.readAll();
     summary = importICalendar(*store, whole.left(whole.indexOf("RRULE:FREQ=WEEKLY")), now);
-    if (summary)
+    if (summary) {
         EXPECT_EQ(company->count(u"SELECT COUNT(*) FROM CALENDARIO"_s), summary->added);
+    }
     auto missing = importICalendarFile(*store, company->dir.filePath(u"missing.ics"_s), now);
     EXPECT_FALSE(missing.ok());
 }
