@@ -15,6 +15,7 @@
 #include "forms/ui/qdbform_list.h"
 
 #include <QAction>
+#include <QPointer>
 
 namespace velmora::agenda::ui {
 
@@ -119,15 +120,26 @@ bool AgendaServices::runEditor(const Appointment& a, QWidget* parent)
     return editor.exec() == QDialog::Accepted;
 }
 
-AgendaServices* startAgenda(DataModuleMain& dm, QWidget* mainWindow)
+AgendaServices* agendaServices(DataModuleMain& dm, QWidget* mainWindow)
 {
-    auto* services = new AgendaServices(dm, mainWindow);
-    services->start();
+    // One start-up agenda per main window; it goes with its window.
+    static QPointer<AgendaServices> instance;
+    if (!instance || instance->parent() != mainWindow) {
+        instance = new AgendaServices(dm, mainWindow);
+        instance->start();
+    } else if (!instance->enabled()) {
+        instance->start();  // the company may have opened since
+    }
+    return instance;
+}
+
+void registerAgendaWindows(DataModuleMain& dm)
+{
     DataModuleMain* module = &dm;
-    RegisterClass(QStringLiteral("TFormScheduler"), [module, services](QObject* owner) -> QObject* {
-        return new SchedulerWindow(*module, *services, qobject_cast<QWidget*>(owner));
+    RegisterClass(QStringLiteral("TFormScheduler"), [module](QObject* owner) -> QObject* {
+        auto* parent = qobject_cast<QWidget*>(owner);
+        return new SchedulerWindow(*module, *agendaServices(*module, parent), parent);
     });
-    return services;
 }
 
 } // namespace velmora::agenda::ui

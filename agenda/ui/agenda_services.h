@@ -70,7 +70,10 @@ private:
     QPointer<ReminderWindow> m_reminderWindow;
 };
 
-// Makes the start-up agenda, registers "TFormScheduler" and starts the reminders.
-AgendaServices* startAgenda(DataModuleMain& dm, QWidget* mainWindow);
+// The start-up agenda of the main window, made and started on first use (at start,
+// once the company is open).
+AgendaServices* agendaServices(DataModuleMain& dm, QWidget* mainWindow);
+// Registers "TFormScheduler"; its windows share the start-up agenda of their owner.
+void registerAgendaWindows(DataModuleMain& dm);
 
 } // namespace velmora::agenda::ui

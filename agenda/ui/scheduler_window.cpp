@@ -100,6 +100,18 @@ SchedulerWindow::SchedulerWindow(DataModuleMain& dm, AgendaServices& services, Q
     layout->addLayout(head);
     layout->addWidget(splitter, 1);
 
+    // Without a company, or with the agenda switched off by rights, it shows nothing.
+    if (!services.enabled()) {
+        for (QAction* a : bar->actions())
+            a->setEnabled(false);
+        splitter->setEnabled(false);
+        bar->setEnabled(false);
+        for (QToolButton* b : {previous, today, next})
+            b->setEnabled(false);
+        LabelPeriodo->setText(tr(VTEXT("La agenda no está disponible.")));
+        forms::SetMainConfig(dm, this);
+        return;
+    }
     m_store = std::make_unique<CalendarStore>(*dm.connection());
     m_store->setOwner(services.owner());
     m_controller = new SchedulerController(*m_store, this);

@@ -82,7 +82,7 @@ int main(int argc, char** argv)
 
     // The start-up agenda: reminders for as long as the program runs, CrearAlarma for
     // every window, and the agenda window of "Agenda y avisos".
-    agenda::ui::AgendaServices* agenda = agenda::ui::startAgenda(dm, &window);
+    agenda::ui::AgendaServices* agenda = agenda::ui::agendaServices(dm, &window);
     window.setAlarmHandler([agenda](const AlarmRequest& request) { agenda->CrearAlarma(request); });
 
     window.setEnabled(true);

@@ -114,11 +114,11 @@ TEST_F(CompanyWindow, EveryRibbonCommandWithAWindowOpensWithoutAnErrorOrNotAvail
     const QStringList laterWork{
         QStringLiteral("ActionListPresupuestos"),         QStringLiteral("ActionListIngresos"),
         QStringLiteral("ActionListGastos"),               QStringLiteral("ActionListIngresosProgramados"),
-        QStringLiteral("ActionListAgenda"),               QStringLiteral("ActionInformeImprimirN"),
+        QStringLiteral("ActionInformeImprimirN"),
         QStringLiteral("ActionInformeRecibos"),           QStringLiteral("ActionEnviarN"),
         QStringLiteral("ActionEmpresas"),                 QStringLiteral("ActionOptimizarBD"),
         QStringLiteral("ActionCrearCopia"),               QStringLiteral("ActionRestaurarCopia"),
-        QStringLiteral("ActionNotas"),                    QStringLiteral("ActionEmail"),
+        QStringLiteral("ActionEmail"),
         QStringLiteral("ActionBuzon")};
     const QStringList laterWorkTexts{kNotAvailable, QStringLiteral("El envío de correo no está configurado todavía.")};
     // Handed to the desktop (help viewer, web browser), ending the program, or a web
