@@ -26,6 +26,8 @@ AgendaServices::AgendaServices(DataModuleMain& dm, QWidget* mainWindow)
 
 AgendaServices::~AgendaServices() = default;
 
+ReminderWindow* AgendaServices::reminderWindow() const { return m_reminderWindow; }
+
 bool AgendaServices::start()
 {
     if (!m_dm.connected())

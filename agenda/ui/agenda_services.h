@@ -53,7 +53,7 @@ public:
     // The IdUsuario the agenda shows, empty for every entry.
     QString owner() const { return m_owner; }
     ReminderEngine* reminders() const { return m_engine.get(); }
-    ReminderWindow* reminderWindow() const { return m_reminderWindow; }
+    ReminderWindow* reminderWindow() const;
 
 private:
     bool runEditor(const Appointment& a, QWidget* parent);

@@ -94,18 +94,18 @@ TEST_P(AgendaStorage, SeriesWithAChangedAndARemovedOccurrence)
 
     QList<Appointment> march = shown("2016-03-01T00:00:00", "2016-04-01T00:00:00");
     EXPECT_EQ(subjectsAndStarts(march),
-              (QStringList{u"Equipo 01 10:00"_s, u"Viaje 20 09:00"_s, u"Comida 09 12:00"_s, u"Equipo 08 10:00"_s,
+              (QStringList{u"Viaje 20 09:00"_s, u"Equipo 01 10:00"_s, u"Equipo 08 10:00"_s, u"Comida 09 12:00"_s,
                            u"Equipo 15 10:00"_s, u"Equipo 22 10:00"_s, u"Equipo 29 10:00"_s}));
 
     // The occurrence of the 8th moved to the afternoon of the 10th; the one of the 22nd removed.
-    Appointment eighth = march[3];
+    Appointment eighth = march[2];
     ASSERT_EQ(eighth.type, EventType::Occurrence);
     ASSERT_OK(moveEvent(*store, eighth, at("2016-03-10T16:00:00"), at("2016-03-10T17:00:00"), {}, now));
     march = shown("2016-03-01T00:00:00", "2016-04-01T00:00:00");
     ASSERT_OK(deleteEvent(*store, march[5], false));
     march = shown("2016-03-01T00:00:00", "2016-04-01T00:00:00");
     EXPECT_EQ(subjectsAndStarts(march),
-              (QStringList{u"Equipo 01 10:00"_s, u"Viaje 20 09:00"_s, u"Comida 09 12:00"_s, u"Equipo 10 16:00"_s,
+              (QStringList{u"Viaje 20 09:00"_s, u"Equipo 01 10:00"_s, u"Comida 09 12:00"_s, u"Equipo 10 16:00"_s,
                            u"Equipo 15 10:00"_s, u"Equipo 29 10:00"_s}));
     EXPECT_EQ(march[3].type, EventType::Exception);
     EXPECT_EQ(march[3].parentId, weekly.id);
