@@ -122,7 +122,10 @@ QWidget* AppointmentEditor::buildBar()
     ActionGuardar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     ActionCerrar = bar->addAction(tr(VTEXT("Cerrar")));
     ActionEliminar = bar->addAction(tr(VTEXT("Eliminar")));
-    bar->addSeparator();
+    // The options on a second row, so that nothing hides behind the bar's overflow.
+    auto* operations = bar;
+    bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("BarOpciones"));
     bar->addWidget(new QLabel(tr(VTEXT("Categoría:")) + QLatin1Char(' '), bar));
     ComboCategoria = new QComboBox(bar);
     ComboCategoria->setObjectName(QStringLiteral("ComboCategoria"));
@@ -150,6 +153,12 @@ QWidget* AppointmentEditor::buildBar()
     bar->addSeparator();
     ActionPeriodicidad = bar->addAction(tr(VTEXT("Periodicidad")));
     ActionPeriodicidad->setCheckable(true);
+    auto* rows = new QWidget(this);
+    auto* rowsBox = new QVBoxLayout(rows);
+    rowsBox->setContentsMargins(0, 0, 0, 0);
+    rowsBox->setSpacing(0);
+    rowsBox->addWidget(operations);
+    rowsBox->addWidget(bar);
     connect(ActionGuardar, &QAction::triggered, this, [this] {
         if (save())
             accept();
@@ -157,7 +166,7 @@ QWidget* AppointmentEditor::buildBar()
     connect(ActionCerrar, &QAction::triggered, this, &QDialog::reject);
     connect(ActionEliminar, &QAction::triggered, this, &AppointmentEditor::removeEvent);
     connect(ActionPeriodicidad, &QAction::triggered, this, &AppointmentEditor::editRecurrence);
-    return bar;
+    return rows;
 }
 
 void AppointmentEditor::load(const Appointment& a)
@@ -166,7 +175,9 @@ void AppointmentEditor::load(const Appointment& a)
     m_filling = true;
     EditAsunto->setText(a.subject);
     EditComienzo->setDateTime(a.start);
-    EditFin->setDateTime(a.finish);
+    // An all-day entry ends at the midnight after its last day; the editor shows that day.
+    const bool midnightEnd = a.allDay() && a.finish.time() == QTime(0, 0) && a.finish.date() > a.start.date();
+    EditFin->setDateTime(midnightEnd ? a.finish.addDays(-1) : a.finish);
     CheckTodoElDia->setChecked(a.allDay());
     MemoMensaje->setPlainText(a.message);
     int category = 0;

@@ -15,7 +15,7 @@ void CalendarView::setPeriod(const CalendarPeriod& period)
 {
     m_period = period;
     if (!m_period.contains(m_selectedDate))
-        m_selectedDate = m_period.first;
+        m_selectedDate = m_period.contains(QDate::currentDate()) ? QDate::currentDate() : m_period.first;
     viewport()->update();
 }
 
