@@ -3,6 +3,7 @@
 // named zone, an alarm) imports with the right occurrences; export then import gives
 // the same rows.
 
+#include "agenda/appointment_saving.h"
 #include "agenda/calendar_store.h"
 #include "agenda/icalendar.h"
 #include "agenda/occurrences.h"
@@ -124,7 +125,8 @@ TEST_P(ICalendar, ExportThenImportGivesTheSameRows)
     own.campo = u"C000001"_s;
     own.color = 0x9FDCC9;
     own.state = int(ShowAs::Tentative);
-    ASSERT_OK(store->insert(own));
+    // Saved as the editor saves it, so its reminder is pending like any the program writes.
+    ASSERT_OK(saveAppointment(*store, own, QString(), now));
 
     auto before = store->loadAll();
     ASSERT_OK(before);
@@ -154,7 +156,7 @@ TEST_P(ICalendar, ExportThenImportGivesTheSameRows)
                        .join(u"|"_s);
         }
         out.sort();
-        return out;
+        return out.join(u"\n"_s).toStdString();  // one row a line in a failure
     };
     EXPECT_EQ(described(*after), described(*before));
 }
