@@ -278,21 +278,18 @@ QVariant Database::toStorage(const QVariant& value) const
     switch (value.typeId()) {
     case QMetaType::Bool:
         return value.toBool() ? 1 : 0;
+    // Dates go as text on both servers: the PostgreSQL driver sends a QDateTime as UTC,
+    // which the server turns into its own zone's wall-clock time, moving every date and
+    // time by the local offset (a date at midnight would land on the day before).
     case QMetaType::QDate:
-        if (backend() == Backend::SQLite)
-            return value.toDate().startOfDay().toString(kDateTimeFormat);
-        return value.toDate().startOfDay();
+        return value.toDate().startOfDay().toString(kDateTimeFormat);
     case QMetaType::QDateTime: {
         // Local wall-clock time, as the Windows edition stored it; no zone conversion.
         const QDateTime dt = value.toDateTime();
-        if (backend() == Backend::SQLite)
-            return dt.toString(kDateTimeFormat);
-        return QDateTime(dt.date(), dt.time());
+        return QDateTime(dt.date(), dt.time()).toString(kDateTimeFormat);
     }
     case QMetaType::QTime:
-        if (backend() == Backend::SQLite)
-            return QDateTime(QDate(1899, 12, 30), value.toTime()).toString(kDateTimeFormat);
-        return QDateTime(QDate(1899, 12, 30), value.toTime());
+        return QDateTime(QDate(1899, 12, 30), value.toTime()).toString(kDateTimeFormat);
     default:
         return value;
     }
