@@ -4,6 +4,7 @@
 #include "agenda/recurrence.h"
 #include "agenda/reminder_rules.h"
 #include "data/database.h"
+#include "data/local_time.h"
 #include "data/localization/shown_text.h"
 #include "data/services/atomic_file.h"
 
@@ -148,7 +149,7 @@ QDateTime localTime(icaltimetype t, const char* tzid = nullptr)
     if (!zone && tzid)
         zone = icaltimezone_get_builtin_timezone(tzid);
     if (!zone)
-        return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
+        return localWallClock(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
     const time_t secs = icaltime_as_timet_with_zone(t, zone);
     return QDateTime::fromSecsSinceEpoch(qint64(secs)).toLocalTime();
 }
@@ -180,7 +181,7 @@ QString floatingRule(const QString& rrule)
     if (m.captured(2).isEmpty()) {
         t = QDateTime(d, QTime(23, 59, 59));
     } else {
-        t = QDateTime(d, QTime::fromString(m.captured(3), QStringLiteral("HHmmss")));
+        t = localWallClock(d, QTime::fromString(m.captured(3), QStringLiteral("HHmmss")));
         if (!m.captured(4).isEmpty())
             t = QDateTime(d, t.time(), Qt::UTC).toLocalTime();
     }

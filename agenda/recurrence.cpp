@@ -1,5 +1,6 @@
 #include "agenda/recurrence.h"
 
+#include "data/local_time.h"
 #include "data/localization/shown_text.h"
 
 #include <libical/ical.h>
@@ -105,7 +106,7 @@ icaltimetype toIcal(const QDateTime& t)
 
 QDateTime fromIcal(const icaltimetype& t)
 {
-    return QDateTime(QDate(t.year, t.month, t.day), t.is_date ? QTime(0, 0) : QTime(t.hour, t.minute, t.second));
+    return localWallClock(QDate(t.year, t.month, t.day), t.is_date ? QTime(0, 0) : QTime(t.hour, t.minute, t.second));
 }
 
 // A libical iterator over one rule, freed with the object.
@@ -353,7 +354,8 @@ QDateTime fromIcalDateTime(const QString& text)
         s.chop(1);
     if (s.size() == 8)
         return QDateTime(QDate::fromString(s, QStringLiteral("yyyyMMdd")), QTime(0, 0));
-    return QDateTime::fromString(s, QStringLiteral("yyyyMMdd'T'HHmmss"));
+    return localWallClock(QDate::fromString(s.left(8), QStringLiteral("yyyyMMdd")),
+                          QTime::fromString(s.mid(9), QStringLiteral("HHmmss")));
 }
 
 QString RecurrenceInfo::toText() const

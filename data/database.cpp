@@ -1,6 +1,7 @@
 #include "data/database.h"
 
 #include "data/database_schema.h"
+#include "data/local_time.h"
 #include "data/localization/shown_text.h"
 #include "data/sql/backend_functions.h"
 #include "data/sqlite_like.h"
@@ -321,9 +322,11 @@ QVariant Database::fromStorage(const QVariant& stored, ColumnKind kind)
         if (!dt.isValid())
             dt = QDateTime::fromString(s, Qt::ISODate);
         if (!dt.isValid()) {
+            // A bare date, or a time the clocks skipped.
             const QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+            const QTime t = QTime::fromString(s.mid(11, 8), QStringLiteral("hh:mm:ss"));
             if (d.isValid())
-                dt = d.startOfDay();
+                dt = t.isValid() ? localWallClock(d, t) : d.startOfDay();
         }
         return dt.isValid() ? QVariant(dt) : stored;
     }

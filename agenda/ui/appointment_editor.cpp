@@ -38,6 +38,13 @@ QList<Category> categories()
             {VTEXT("Personal"), 0x9DD69F},       {VTEXT("Vacaciones"), 0xF9D18A}, {VTEXT("Debe asistir"), 0xF8B26D},
             {VTEXT("Viaje"), 0xC0A9E2},          {VTEXT("Llamada"), 0xFFF082}};
 }
+
+QIcon swatch(int color)
+{
+    QPixmap square(12, 12);
+    square.fill(color == kNoColor ? QColor(Qt::white) : QColor::fromRgb(QRgb(color)));
+    return QIcon(square);
+}
 }
 
 AppointmentEditor::AppointmentEditor(DataModuleMain& dm, CalendarStore& store, QWidget* parent)
@@ -129,11 +136,8 @@ QWidget* AppointmentEditor::buildBar()
     bar->addWidget(new QLabel(tr(VTEXT("Categoría:")) + QLatin1Char(' '), bar));
     ComboCategoria = new QComboBox(bar);
     ComboCategoria->setObjectName(QStringLiteral("ComboCategoria"));
-    for (const Category& c : categories()) {
-        QPixmap swatch(12, 12);
-        swatch.fill(c.color == kNoColor ? QColor(Qt::white) : QColor::fromRgb(QRgb(c.color)));
-        ComboCategoria->addItem(QIcon(swatch), tr(c.name), c.color);
-    }
+    for (const Category& c : categories())
+        ComboCategoria->addItem(swatch(c.color), tr(c.name), c.color);
     bar->addWidget(ComboCategoria);
     bar->addWidget(new QLabel(QStringLiteral("  ") + tr(VTEXT("Mostrar como:")) + QLatin1Char(' '), bar));
     ComboMostrarComo = new QComboBox(bar);
@@ -180,10 +184,13 @@ void AppointmentEditor::load(const Appointment& a)
     EditFin->setDateTime(midnightEnd ? a.finish.addDays(-1) : a.finish);
     CheckTodoElDia->setChecked(a.allDay());
     MemoMensaje->setPlainText(a.message);
-    int category = 0;
-    for (int i = 0; i < ComboCategoria->count(); ++i)
-        if (ComboCategoria->itemData(i).toInt() == a.color)
-            category = i;
+    int category = ComboCategoria->findData(a.color);
+    if (category < 0) {
+        // A colour of no category (given by another calendar program) is offered as
+        // itself, so that saving keeps it.
+        ComboCategoria->addItem(swatch(a.color), QColor::fromRgb(QRgb(a.color)).name(), a.color);
+        category = ComboCategoria->count() - 1;
+    }
     ComboCategoria->setCurrentIndex(category);
     ComboMostrarComo->setCurrentIndex(std::clamp(a.state, 0, 3));
     CheckAviso->setChecked(a.reminder());

@@ -5,6 +5,7 @@
 #include "agenda/recurrence.h"
 #include "agenda/recurrence_text.h"
 #include "agenda/reminder_rules.h"
+#include "data/database.h"
 
 #include <gtest/gtest.h>
 
@@ -309,4 +310,32 @@ TEST(Recurrence, WeeklySeriesKeepsItsWallClockTimeAcrossTheSpringChange)
     ASSERT_TRUE(due.has_value());
     EXPECT_EQ(due->occurrenceStart, at("2016-03-28T10:00:00"));
     EXPECT_FALSE(dueReminderOf(pattern, {}, at("2016-03-28T09:44:00")).has_value());
+}
+
+TEST(Recurrence, TimesTheSpringChangeSkipsComeOneHourLater)
+{
+    // 02:30 does not exist in Madrid on 27 March 2016: it reads as 03:30, as in other
+    // calendar programs, and the series keeps 02:30 on the other Sundays.
+    Appointment pattern;
+    pattern.id = 8;
+    pattern.type = EventType::Pattern;
+    pattern.start = at("2016-03-20T02:30:00");
+    pattern.finish = at("2016-03-20T03:00:00");
+    pattern.recurrenceInfo = QStringLiteral("RRULE:FREQ=WEEKLY;BYDAY=SU\nEXDATE:20160410T023000");
+    QStringList starts;
+    for (const Appointment& o : eventsInRange({pattern}, at("2016-03-19T00:00:00"), at("2016-04-18T00:00:00")))
+        starts << o.start.toString(Qt::ISODate) + QLatin1Char('/') + QString::number(o.durationSecs() / 60);
+    EXPECT_EQ(starts, (QStringList{QStringLiteral("2016-03-20T02:30:00/30"), QStringLiteral("2016-03-27T03:30:00/30"),
+                                   QStringLiteral("2016-04-03T02:30:00/30"), QStringLiteral("2016-04-17T02:30:00/30")}));
+
+    // Removing the shifted occurrence removes it, and a stored 02:30 of that day (another
+    // program's row) reads as 03:30 instead of midnight.
+    RecurrenceInfo info = RecurrenceInfo::fromText(pattern.recurrenceInfo);
+    info.exdates << at("2016-03-27T03:30:00");
+    pattern.recurrenceInfo = info.toText();
+    EXPECT_EQ(RecurrenceInfo::fromText(pattern.recurrenceInfo).exdates, info.exdates);
+    EXPECT_EQ(eventsInRange({pattern}, at("2016-03-26T00:00:00"), at("2016-03-28T00:00:00")).size(), 0);
+    EXPECT_EQ(velmora::Database::fromStorage(QStringLiteral("2016-03-27 02:30:00"), velmora::sql::ColumnKind::DateTime)
+                  .toDateTime(),
+              at("2016-03-27T03:30:00"));
 }

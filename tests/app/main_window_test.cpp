@@ -207,6 +207,30 @@ TEST_F(MainWindowTest, NotesAreShownAtStartAndOfferedAgainAtClose)
     EXPECT_EQ(driver.boxes, QStringList());
 }
 
+TEST_F(MainWindowTest, NotesRecentFilesAreKeptInTheCompanysDataFolder)
+{
+    const QString a = dir.filePath(QStringLiteral("a.rtf")), b = dir.filePath(QStringLiteral("b.rtf"));
+    for (const QString& f : {a, b}) {
+        QFile out(f);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("{\\rtf1\\ansi Nota\\par}");
+    }
+    {
+        NotesWindow notes(dm);
+        notes.OpenFile(a);
+        notes.OpenFile(b);
+        notes.OpenFile(a);
+        EXPECT_EQ(notes.recentFiles(), (QStringList{a, b}));
+    }
+    // The next window, and only this company's, sees them.
+    NotesWindow again(dm);
+    EXPECT_EQ(again.recentFiles(), (QStringList{a, b}));
+    QTemporaryDir other;
+    dm.sPath = other.path();
+    NotesWindow elsewhere(dm);
+    EXPECT_TRUE(elsewhere.recentFiles().isEmpty());
+}
+
 TEST_F(MainWindowTest, MailCommandsOpenTheMailClient)
 {
     QFile cfg(dir.filePath(QStringLiteral("cfg.ini")));

@@ -20,7 +20,6 @@
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSettings>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextList>
@@ -37,7 +36,6 @@ NotesWindow::FileDialogHook& fileDialogHook()
     static NotesWindow::FileDialogHook hook;
     return hook;
 }
-constexpr int kRecentCount = 10;
 }
 
 void NotesWindow::setFileDialogHook(FileDialogHook hook) { fileDialogHook() = std::move(hook); }
@@ -62,7 +60,7 @@ NotesWindow::NotesWindow(DataModuleMain& dm, QWidget* parent) : QDialog(parent),
     layout->addWidget(m_edit, 1);
     layout->addWidget(status);
     resize(820, 560);
-    m_recent = QSettings().value(QStringLiteral("notes/recent")).toStringList();
+    m_recent = loadRecentNotes(m_dm.sPath);
 
     connect(m_edit, &QTextEdit::cursorPositionChanged, this, &NotesWindow::selectionChanged);
     connect(m_edit, &QTextEdit::selectionChanged, this, &NotesWindow::selectionChanged);
@@ -239,11 +237,8 @@ void NotesWindow::setFileName(const QString& file)
     StatusPanels[1]->setText(QDir::toNativeSeparators(file));
     if (file.isEmpty())
         return;
-    m_recent.removeAll(file);
-    m_recent.prepend(file);
-    while (m_recent.size() > kRecentCount)
-        m_recent.removeLast();
-    QSettings().setValue(QStringLiteral("notes/recent"), m_recent);
+    if (Status s = rememberRecentNote(m_dm.sPath, m_recent, file); !s)
+        showError(m_dm, this, s.error());
 }
 
 void NotesWindow::setModified(bool modified)
