@@ -120,7 +120,9 @@ TEST_F(CompanyWindow, EveryRibbonCommandWithAWindowOpensWithoutAnErrorOrNotAvail
         QStringLiteral("ActionCrearCopia"),               QStringLiteral("ActionRestaurarCopia"),
         QStringLiteral("ActionEmail"),
         QStringLiteral("ActionBuzon")};
-    const QStringList laterWorkTexts{kNotAvailable, QStringLiteral("El envío de correo no está configurado todavía.")};
+    // The mail commands hand over to the desktop's mail program, which this machine may lack.
+    const QStringList laterWorkTexts{kNotAvailable, QStringLiteral("El envío de correo no está configurado todavía."),
+                                     QStringLiteral("No hay ningún programa de correo configurado en el escritorio.")};
     // Handed to the desktop (help viewer, web browser), ending the program, or a web
     // engine, which its own test executable starts.
     const QStringList leftOut{QStringLiteral("ActionAyuda"), QStringLiteral("ActionSoporteRemoto"),
@@ -147,8 +149,8 @@ TEST_F(CompanyWindow, EveryRibbonCommandWithAWindowOpensWithoutAnErrorOrNotAvail
         ++opened;
     }
     EXPECT_GE(opened, 14); // lists, reports and accessories of the ribbon
-    // The list commands left their windows open.
-    EXPECT_EQ(window->mdiArea()->subWindowList().size(), 6);
+    // The list commands, the agenda and the notes left their windows open.
+    EXPECT_EQ(window->mdiArea()->subWindowList().size(), 8);
 }
 
 TEST_F(CompanyWindow, BusyPictureLeavesAfterListCommandsAsAfterRibbonCommands)

@@ -231,6 +231,30 @@ TEST_F(MainWindowTest, NotesRecentFilesAreKeptInTheCompanysDataFolder)
     EXPECT_TRUE(elsewhere.recentFiles().isEmpty());
 }
 
+TEST_F(MainWindowTest, BlocDeNotasOpensChildWindowsOnlyTheFirstWithTheNotesFile)
+{
+    QFile f(dir.filePath(QStringLiteral("qnotas.rtf")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{\\rtf1\\ansi Llamar a Marta\\par}");
+    f.close();
+    auto w = newWindow();
+    auto notesAt = [&w](int i) {
+        const auto subs = w->mdiArea()->subWindowList();
+        return i < subs.size() ? qobject_cast<NotesWindow*>(subs[i]->widget()) : nullptr;
+    };
+    w->runCommand(QStringLiteral("ActionNotas"));
+    w->runCommand(QStringLiteral("ActionNotas"));
+    ASSERT_EQ(w->mdiArea()->subWindowList().size(), 2);
+    ASSERT_NE(notesAt(0), nullptr);
+    ASSERT_NE(notesAt(1), nullptr);
+    EXPECT_EQ(notesAt(0)->editor()->toPlainText(), QStringLiteral("Llamar a Marta"));
+    EXPECT_EQ(notesAt(1)->editor()->toPlainText(), QString());
+    // "Salir" takes the child window away, not just its contents.
+    notesAt(1)->ActionSalir->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(w->mdiArea()->subWindowList().size(), 1);
+}
+
 TEST_F(MainWindowTest, MailCommandsOpenTheMailClient)
 {
     QFile cfg(dir.filePath(QStringLiteral("cfg.ini")));

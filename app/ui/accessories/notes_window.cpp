@@ -17,6 +17,7 @@
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -387,6 +388,9 @@ void NotesWindow::done(int result)
             return;
     }
     QDialog::done(result);
+    // As a child of the main window its frame goes with it, not just hides.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->close();
 }
 
 } // namespace velmora
