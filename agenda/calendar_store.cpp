@@ -21,6 +21,27 @@ QVariant nullableId(qint64 v) { return v == 0 ? QVariant() : QVariant(v); }
 QVariant nullableDate(const QDateTime& t) { return t.isValid() ? QVariant(t) : QVariant(); }
 QVariant text(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
 
+// The table's columns among `all`, each as "[name]" with a parameter of its own.
+struct BoundColumns {
+    QStringList names;
+    QStringList params;
+    QVariantMap bound;
+};
+BoundColumns boundColumns(const QStringList& columns, const QVariantMap& all)
+{
+    BoundColumns out;
+    for (const QString& c : columns) {
+        auto it = all.constFind(c);
+        if (it == all.constEnd())
+            continue;
+        const QString p = QStringLiteral("P%1").arg(out.params.size());
+        out.names << QStringLiteral("[") + c + QStringLiteral("]");
+        out.params << QLatin1Char(':') + p;
+        out.bound.insert(p, *it);
+    }
+    return out;
+}
+
 } // namespace
 
 const QStringList& standardColumns()
@@ -292,22 +313,10 @@ Status CalendarStore::insert(Appointment& a)
 {
     if (Status s = ensureColumns(); !s)
         return s;
-    const QVariantMap all = values(a);
-    QStringList names, params;
-    QVariantMap bound;
-    int n = 0;
-    for (const QString& c : m_columns) {
-        auto it = all.constFind(c);
-        if (it == all.constEnd())
-            continue;
-        const QString p = QStringLiteral("P%1").arg(n++);
-        names << QStringLiteral("[") + c + QStringLiteral("]");
-        params << QLatin1Char(':') + p;
-        bound.insert(p, *it);
-    }
-    const QString sql = QStringLiteral("INSERT INTO CALENDARIO (") + names.join(QStringLiteral(", "))
-        + QStringLiteral(") VALUES (") + params.join(QStringLiteral(", ")) + QStringLiteral(")");
-    auto q = m_db.run(m_db.translate(sql), bound);
+    const BoundColumns cols = boundColumns(m_columns, values(a));
+    const QString sql = QStringLiteral("INSERT INTO CALENDARIO (") + cols.names.join(QStringLiteral(", "))
+        + QStringLiteral(") VALUES (") + cols.params.join(QStringLiteral(", ")) + QStringLiteral(")");
+    auto q = m_db.run(m_db.translate(sql), cols.bound);
     if (!q)
         return q.error();
     QVariant id;
@@ -330,18 +339,12 @@ Status CalendarStore::update(const Appointment& a)
 {
     if (Status s = ensureColumns(); !s)
         return s;
-    const QVariantMap all = values(a);
+    const BoundColumns cols = boundColumns(m_columns, values(a));
     QStringList sets;
-    QVariantMap bound{{QStringLiteral("VELMORA_ID"), a.id}};
-    int n = 0;
-    for (const QString& c : m_columns) {
-        auto it = all.constFind(c);
-        if (it == all.constEnd())
-            continue;
-        const QString p = QStringLiteral("P%1").arg(n++);
-        sets << QStringLiteral("[") + c + QStringLiteral("] = :") + p;
-        bound.insert(p, *it);
-    }
+    for (int i = 0; i < cols.names.size(); ++i)
+        sets << cols.names[i] + QStringLiteral(" = ") + cols.params[i];
+    QVariantMap bound = cols.bound;
+    bound.insert(QStringLiteral("VELMORA_ID"), a.id);
     auto done = m_db.execute(QStringLiteral("UPDATE CALENDARIO SET ") + sets.join(QStringLiteral(", "))
                                  + QStringLiteral(" WHERE ID_CALENDARIO = :VELMORA_ID"),
                              bound);

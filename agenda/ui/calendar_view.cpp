@@ -134,4 +134,16 @@ bool CalendarView::handleCommonKey(QKeyEvent* event)
     }
 }
 
+bool CalendarView::activateOrCreate(int hit, const QDate& day)
+{
+    if (hit >= 0 && hit < m_events.size()) {
+        Q_EMIT eventActivated(m_events[hit]);
+        return true;
+    }
+    if (!day.isValid())
+        return false;
+    Q_EMIT createRequested(day.startOfDay(), day.addDays(1).startOfDay(), true);
+    return true;
+}
+
 } // namespace velmora::agenda::ui

@@ -50,6 +50,9 @@ protected:
     void drawEventBox(QPainter& p, const QRect& box, const Appointment& a, bool selected, const QString& text) const;
     // Keys every view takes alike: Enter opens or creates, Delete deletes, Page keys move.
     bool handleCommonKey(QKeyEvent* event);
+    // A double click: opens the event at `hit` (an index of m_events) when there is one,
+    // else asks for an all-day entry on `day` when that is valid. False when neither.
+    bool activateOrCreate(int hit, const QDate& day);
     virtual void eventsReplaced() {}
 
     CalendarPeriod m_period;

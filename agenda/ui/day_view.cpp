@@ -343,19 +343,14 @@ void DayView::mouseReleaseEvent(QMouseEvent* event)
 void DayView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
-    const int hit = eventAt(pos);
-    if (hit >= 0) {
-        Q_EMIT eventActivated(m_events[hit]);
-        return;
-    }
-    if (pos.y() < gridTop()) {
+    // Above the hours: the all-day band of the column clicked.
+    QDate allDayBand;
+    if (pos.y() < gridTop())
         for (int d = 0; d < dayCount(); ++d)
-            if (dayColumn(d).contains(QPoint(pos.x(), 0))) {
-                const QDate day = m_period.first.addDays(d);
-                Q_EMIT createRequested(QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0)), true);
-            }
+            if (dayColumn(d).contains(QPoint(pos.x(), 0)))
+                allDayBand = m_period.first.addDays(d);
+    if (activateOrCreate(eventAt(pos), allDayBand) || pos.y() < gridTop())
         return;
-    }
     const QDateTime at = timeAt(pos);
     if (at.isValid()) {
         const QDateTime start = QDateTime(at.date(), QTime(0, 0)).addSecs(QTime(0, 0).secsTo(at.time()) / 1800 * 1800);

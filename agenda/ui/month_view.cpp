@@ -196,14 +196,7 @@ void MonthView::mouseReleaseEvent(QMouseEvent* event)
 void MonthView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
-    const int hit = eventAt(pos);
-    if (hit >= 0) {
-        Q_EMIT eventActivated(m_events[hit]);
-        return;
-    }
-    const QDate day = dayAt(pos);
-    if (day.isValid())
-        Q_EMIT createRequested(QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0)), true);
+    activateOrCreate(eventAt(pos), dayAt(pos));
 }
 
 void MonthView::keyPressEvent(QKeyEvent* event)
