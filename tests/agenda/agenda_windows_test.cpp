@@ -81,8 +81,7 @@ TEST_F(AgendaWindows, AvisarInACustomerListStoresTheDayAheadReminderOnlyWhenSave
     onModal<agenda::ui::AppointmentEditor>([&](agenda::ui::AppointmentEditor* e) {
         shown = true;
         EXPECT_EQ(e->EditAsunto->text().toStdString(), "000001: ");  // customers have no second key
-        EXPECT_EQ(e->EditComienzo->dateTime().toString(Qt::ISODate).toStdString(),
-                  eight.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(e->EditComienzo->date(), eight.date());  // all day: the editor shows dates only
         EXPECT_TRUE(e->CheckTodoElDia->isChecked());
         EXPECT_TRUE(e->CheckAviso->isChecked());
         EXPECT_EQ(e->SpinAviso->value(), 1440);
