@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -326,6 +327,9 @@ void SchedulerWindow::printCalendar()
     printer.setDocName(tr(VTEXT("Agenda y avisos")));
     QPrintPreviewDialog preview(&printer, this);
     preview.setWindowTitle(tr(VTEXT("Imprimir")));
+    // Big enough to read the page, whatever a window manager would have made of it.
+    const QRect room = screen()->availableGeometry();
+    preview.resize(room.width() * 4 / 5, room.height() * 4 / 5);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
         QPainter p(target);
         const QRect page = target->pageLayout().paintRectPixels(target->resolution());

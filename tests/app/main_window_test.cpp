@@ -249,6 +249,9 @@ TEST_F(MainWindowTest, BlocDeNotasOpensChildWindowsOnlyTheFirstWithTheNotesFile)
     ASSERT_NE(notesAt(1), nullptr);
     EXPECT_EQ(notesAt(0)->editor()->toPlainText(), QStringLiteral("Llamar a Marta"));
     EXPECT_EQ(notesAt(1)->editor()->toPlainText(), QString());
+    // The caret's line and column in the first status panel.
+    notesAt(0)->editor()->moveCursor(QTextCursor::End);
+    EXPECT_EQ(notesAt(0)->StatusPanels[0]->text(), QStringLiteral(" Linea:   1   Columna:  15"));
     // "Salir" takes the child window away, not just its contents.
     notesAt(1)->ActionSalir->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

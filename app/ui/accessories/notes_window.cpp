@@ -265,7 +265,7 @@ bool NotesWindow::SaveFile(bool saveAs)
         const QString start = m_file.isEmpty() ? QCoreApplication::applicationDirPath() : m_file;
         const QString chosen = fileDialogHook()
             ? fileDialogHook()(true, start)
-            : QFileDialog::getSaveFileName(this, tr(VTEXT("&Guardar")), start,
+            : QFileDialog::getSaveFileName(this, tr(VTEXT("&Guardar")).remove(QLatin1Char('&')), start,
                                            filter());
         if (chosen.isEmpty())
             return false;
@@ -305,7 +305,7 @@ void NotesWindow::OpenFile(const QString& fileName)
     QString file = fileName;
     if (file.isEmpty())
         file = fileDialogHook() ? fileDialogHook()(false, QCoreApplication::applicationDirPath())
-                                : QFileDialog::getOpenFileName(this, tr(VTEXT("&Abrir")),
+                                : QFileDialog::getOpenFileName(this, tr(VTEXT("&Abrir")).remove(QLatin1Char('&')),
                                                                QCoreApplication::applicationDirPath(),
                                                                filter());
     if (file.isEmpty())
@@ -331,10 +331,12 @@ int NotesWindow::GetEditorCol() const { return m_edit->textCursor().positionInBl
 void NotesWindow::selectionChanged()
 {
     m_syncing = true;
-    StatusPanels[0]->setText(tr(VTEXT(" Linea: %3d   Columna: %3d"))
-                                 .replace(QStringLiteral("%3d"), QStringLiteral("%1"))
-                                 .arg(GetEditorRow(), 3)
-                                 .arg(GetEditorCol(), 3));
+    // The two "%3d" of the caption become %1 and %2: the line, then the column.
+    QString caret = tr(VTEXT(" Linea: %3d   Columna: %3d"));
+    int place = 0;
+    for (qsizetype at = caret.indexOf(QStringLiteral("%3d")); at >= 0; at = caret.indexOf(QStringLiteral("%3d"), at))
+        caret.replace(at, 3, QStringLiteral("%") + QString::number(++place));
+    StatusPanels[0]->setText(caret.arg(GetEditorRow(), 3).arg(GetEditorCol(), 3));
     const bool selection = m_edit->textCursor().hasSelection();
     ActionCopiar->setEnabled(selection);
     ActionCortar->setEnabled(selection && !m_edit->isReadOnly());
