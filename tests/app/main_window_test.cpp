@@ -252,6 +252,14 @@ TEST_F(MainWindowTest, BlocDeNotasOpensChildWindowsOnlyTheFirstWithTheNotesFile)
     // The caret's line and column in the first status panel.
     notesAt(0)->editor()->moveCursor(QTextCursor::End);
     EXPECT_EQ(notesAt(0)->StatusPanels[0]->text(), QStringLiteral(" Linea:   1   Columna:  15"));
+    // Ctrl+S typed in the text saves the notes to their file.
+    QApplication::setActiveWindow(w.get());
+    notesAt(0)->editor()->setFocus();
+    notesAt(0)->editor()->insertPlainText(QStringLiteral(" hoy"));
+    QTest::keyClick(notesAt(0)->editor(), Qt::Key_S, Qt::ControlModifier);
+    QTextDocument saved;
+    ASSERT_TRUE(loadNotes(dir.filePath(QStringLiteral("qnotas.rtf")), saved).ok());
+    EXPECT_EQ(saved.toPlainText(), QStringLiteral("Llamar a Marta hoy"));
     // "Salir" takes the child window away, not just its contents.
     notesAt(1)->ActionSalir->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -84,6 +84,7 @@ QWidget* NotesWindow::buildBar()
         QAction* a = bar->addAction(tr(caption));
         a->setShortcut(key);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);  // so its key works wherever the focus is in the window, the text above all
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
