@@ -141,8 +141,8 @@ TEST_F(CompanyWindow, EveryRibbonCommandWithAWindowOpensWithoutAnErrorOrNotAvail
         ReportDriver answers;
         window->runCommand(command);
         if (laterWork.contains(command)) {
-            for (const QString& text : answers.driver.boxes)
-                EXPECT_TRUE(laterWorkTexts.contains(text)) << text.toStdString();
+            for (const QString& text : answers.driver.boxes)  // the message, then what the desktop said
+                EXPECT_TRUE(laterWorkTexts.contains(text.section(QLatin1Char('\n'), 0, 0))) << text.toStdString();
             continue;
         }
         EXPECT_EQ(answers.driver.boxes, QStringList());
