@@ -10,6 +10,8 @@
 #include "data/numbering/next_database_id.h"
 #include "data/numbering/serie.h"
 #include "data/schema/builtin_steps.h"
+#include "agenda/calendar_store.h"
+#include "agenda/demo_appointments.h"
 #include "documents/demo_documents.h"
 #include "data/services/backup.h"
 #include "data/services/company_files.h"
@@ -111,6 +113,9 @@ const CommandRegistration init{{
             // Written as a user writes them: through the document session and script.
             script::registerDataModule(script::TQScript::globalEnvironment(), dm);
             if (Status s = documents::insertDemoData(dm); !s)
+                return failWith(io, s.error());
+            agenda::CalendarStore calendar(*dm.connection());
+            if (Status s = agenda::insertDemoAppointments(calendar, QDate::currentDate()); !s)
                 return failWith(io, s.error());
             // The start's copies were taken before the demo data: taken again, the last
             // copy and the day's backup hold what the company holds.

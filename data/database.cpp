@@ -1,6 +1,7 @@
 #include "data/database.h"
 
 #include "data/database_schema.h"
+#include "data/local_time.h"
 #include "data/localization/shown_text.h"
 #include "data/search_index.h"
 #include "data/sql/backend_functions.h"
@@ -333,21 +334,18 @@ QVariant Database::toStorage(const QVariant& value) const
     switch (value.typeId()) {
     case QMetaType::Bool:
         return value.toBool() ? 1 : 0;
+    // Dates go as text on both servers: the PostgreSQL driver sends a QDateTime as UTC,
+    // which the server turns into its own zone's wall-clock time, moving every date and
+    // time by the local offset (a date at midnight would land on the day before).
     case QMetaType::QDate:
-        if (backend() == Backend::SQLite)
-            return value.toDate().startOfDay().toString(kDateTimeFormat);
-        return value.toDate().startOfDay();
+        return value.toDate().startOfDay().toString(kDateTimeFormat);
     case QMetaType::QDateTime: {
         // Local wall-clock time, as the Windows edition stored it; no zone conversion.
         const QDateTime dt = value.toDateTime();
-        if (backend() == Backend::SQLite)
-            return dt.toString(kDateTimeFormat);
-        return QDateTime(dt.date(), dt.time());
+        return QDateTime(dt.date(), dt.time()).toString(kDateTimeFormat);
     }
     case QMetaType::QTime:
-        if (backend() == Backend::SQLite)
-            return QDateTime(QDate(1899, 12, 30), value.toTime()).toString(kDateTimeFormat);
-        return QDateTime(QDate(1899, 12, 30), value.toTime());
+        return QDateTime(QDate(1899, 12, 30), value.toTime()).toString(kDateTimeFormat);
     default:
         return value;
     }
@@ -379,9 +377,11 @@ QVariant Database::fromStorage(const QVariant& stored, ColumnKind kind)
         if (!dt.isValid())
             dt = QDateTime::fromString(s, Qt::ISODate);
         if (!dt.isValid()) {
+            // A bare date, or a time the clocks skipped.
             const QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+            const QTime t = QTime::fromString(s.mid(11, 8), QStringLiteral("hh:mm:ss"));
             if (d.isValid())
-                dt = d.startOfDay();
+                dt = t.isValid() ? localWallClock(d, t) : d.startOfDay();
         }
         return dt.isValid() ? QVariant(dt) : stored;
     }

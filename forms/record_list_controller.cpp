@@ -93,10 +93,12 @@ QString RecordListController::focusedKey2() const
     return v ? v->toString() : QString();
 }
 
-CurrentUser RecordListController::currentUser() const
+CurrentUser RecordListController::currentUser() const { return forms::currentUser(m_dm); }
+
+CurrentUser currentUser(const DataModuleMain& dm)
 {
     CurrentUser user;
-    recordset::Query* q = m_dm.query(QStringLiteral("QueryUsuario"));
+    recordset::Query* q = dm.query(QStringLiteral("QueryUsuario"));
     if (!q || !q->active() || q->isEmpty())
         return user;
     user.available = true;

@@ -66,7 +66,11 @@ struct CurrentUser {
     bool available = false;
     QString id;     // ID_USUARIOS
     QString group;  // ID_GRUPOS
+    // Group "01" sees and marks everything.
+    bool restricted() const { return available && group != QStringLiteral("01"); }
 };
+// The user query's row when a script opened it and it holds one; not available otherwise.
+CurrentUser currentUser(const DataModuleMain& dm);
 
 class RecordListController : public QObject {
     Q_OBJECT

@@ -41,4 +41,32 @@ Status saveNotes(const QString& file, const QTextDocument& document)
 
 bool notesHaveText(const QTextDocument& document) { return !document.toPlainText().trimmed().isEmpty(); }
 
+namespace {
+constexpr int kRecentCount = 10;
+QString recentListFile(const QString& dataFolder) { return QDir(dataFolder).filePath(QStringLiteral("qnotas_recientes.txt")); }
+}
+
+QStringList loadRecentNotes(const QString& dataFolder)
+{
+    QFile f(recentListFile(dataFolder));
+    if (dataFolder.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList out;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')))
+        if (const QString path = line.trimmed(); !path.isEmpty() && !out.contains(path) && out.size() < kRecentCount)
+            out << path;
+    return out;
+}
+
+Status rememberRecentNote(const QString& dataFolder, QStringList& recent, const QString& file)
+{
+    recent.removeAll(file);
+    recent.prepend(file);
+    while (recent.size() > kRecentCount)
+        recent.removeLast();
+    if (dataFolder.isEmpty())
+        return Status::success();
+    return writeFileAtomically(recentListFile(dataFolder), (recent.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+}
+
 } // namespace velmora

@@ -5,6 +5,7 @@
 #include "data/result.h"
 
 #include <QString>
+#include <QStringList>
 
 class QTextDocument;
 
@@ -21,5 +22,11 @@ Status saveNotes(const QString& file, const QTextDocument& document);
 
 // True when the notes hold any text other than blanks.
 bool notesHaveText(const QTextDocument& document);
+
+// The notes pad's recent files, kept in the company's data folder (one path a line,
+// the latest first). A missing or unreadable list is an empty one.
+QStringList loadRecentNotes(const QString& dataFolder);
+// Puts `file` first in `recent` (each path once, ten at most) and writes the list.
+Status rememberRecentNote(const QString& dataFolder, QStringList& recent, const QString& file);
 
 } // namespace velmora

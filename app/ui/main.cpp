@@ -1,6 +1,7 @@
 // Velmora: program entry. Splash, data module, main window and its preparation,
 // access password, notes reminder, then the message loop.
 
+#include "agenda/ui/agenda_services.h"
 #include "app/core/startup_sequence.h"
 #include "app/ui/gui_startup_host.h"
 #include "app/ui/main_window.h"
@@ -82,6 +83,11 @@ int main(int argc, char** argv)
     StartupSequence startup(dm, host, env);
     const bool prepared = startup.prepareMainWindow();
     (void)prepared; // a failed preparation leaves a main window without a company, as reported
+
+    // The start-up agenda: reminders for as long as the program runs, CrearAlarma for
+    // every window, and the agenda window of "Agenda y avisos".
+    agenda::ui::AgendaServices* agenda = agenda::ui::agendaServices(dm, &window);
+    window.setAlarmHandler([agenda](const AlarmRequest& request) { agenda->CrearAlarma(request); });
 
     window.setEnabled(true);
     splash->close();

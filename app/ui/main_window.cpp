@@ -371,6 +371,7 @@ void MainWindow::openNotes()
     }
     const QString file = m_dm.dataFile(QStringLiteral("qnotas.rtf"));
     w->setProperty("notesFile", open || !QFileInfo::exists(file) ? QString() : file);
+    MdiWindowHost(m_mdi, this).adopt(w);  // a child window, as the check above expects
     ShowForm(w);
 }
 

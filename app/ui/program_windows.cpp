@@ -1,8 +1,10 @@
 #include "app/ui/program_windows.h"
 
+#include "agenda/ui/agenda_services.h"
 #include "app/core/main_commands.h"
 #include "app/ui/accessories/calculator_window.h"
 #include "app/ui/accessories/calendar_window.h"
+#include "app/ui/accessories/notes_window.h"
 #include "app/ui/accessories/web_browser_window.h"
 #include "banking/ui/register_banking_windows.h"
 #include "data/data_module.h"
@@ -36,6 +38,11 @@ void registerAccessoryWindows(DataModuleMain& dm)
                   [](QObject* owner) -> QObject* { return new CalculatorWindow(qobject_cast<QWidget*>(owner)); });
     RegisterClass(QStringLiteral("TFormCalendario"),
                   [](QObject* owner) -> QObject* { return new CalendarWindow(qobject_cast<QWidget*>(owner)); });
+    // The agenda window "Agenda y avisos".
+    agenda::ui::registerAgendaWindows(dm);
+    RegisterClass(QStringLiteral("TFormNotas"), [module](QObject* owner) -> QObject* {
+        return new NotesWindow(*module, qobject_cast<QWidget*>(owner));
+    });
     RegisterClass(QStringLiteral("TFormQExplorer"), [module](QObject* owner) -> QObject* {
         return new WebBrowserWindow([module](const QString& t) { return module->qLocalize(t); },
                                     MakerAddresses::load(module->sPath).homePage,

@@ -121,9 +121,8 @@ TEST_F(CompanyWindow, EveryRibbonCommandWithAWindowOpensWithoutAnErrorOrNotAvail
 {
     // Commands whose windows or services come with later work may still say so.
     const QStringList laterWork{
-        QStringLiteral("ActionListAgenda"),               QStringLiteral("ActionInformeImprimirN"),
-        QStringLiteral("ActionEnviarN"),
-        QStringLiteral("ActionEmpresas"),                 QStringLiteral("ActionNotas")};
+        QStringLiteral("ActionInformeImprimirN"),         QStringLiteral("ActionEnviarN"),
+        QStringLiteral("ActionEmpresas")};
     const QStringList laterWorkTexts{kNotAvailable};
     // The mail commands open the user's mail client: a recording one here.
     test::FakeProgram xdgEmail(QStringLiteral("xdg-email"));
@@ -154,8 +153,8 @@ TEST_F(CompanyWindow, EveryRibbonCommandWithAWindowOpensWithoutAnErrorOrNotAvail
             continue;
         }
         if (laterWork.contains(command)) {
-            for (const QString& text : answers.driver.boxes)
-                EXPECT_TRUE(laterWorkTexts.contains(text)) << text.toStdString();
+            for (const QString& text : answers.driver.boxes)  // the message, then what the desktop said
+                EXPECT_TRUE(laterWorkTexts.contains(text.section(QLatin1Char('\n'), 0, 0))) << text.toStdString();
             continue;
         }
         EXPECT_EQ(answers.driver.boxes, QStringList());
@@ -163,8 +162,9 @@ TEST_F(CompanyWindow, EveryRibbonCommandWithAWindowOpensWithoutAnErrorOrNotAvail
     }
     EXPECT_GE(opened, 14); // lists, reports and accessories of the ribbon
     EXPECT_EQ(xdgEmail.calls().size(), 2); // "Enviar un correo electrónico..." and "Buzón de sugerencias"
-    // The list commands left their windows open (the document lists among them).
-    EXPECT_EQ(window->mdiArea()->subWindowList().size(), 10);
+    // The list commands (the document lists among them), the agenda and the notes left
+    // their windows open.
+    EXPECT_EQ(window->mdiArea()->subWindowList().size(), 12);
 }
 
 TEST_F(CompanyWindow, DatabaseCommandsCopyRestoreAndCompactTheCompany)

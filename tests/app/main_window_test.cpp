@@ -207,6 +207,65 @@ TEST_F(MainWindowTest, NotesAreShownAtStartAndOfferedAgainAtClose)
     EXPECT_EQ(driver.boxes, QStringList());
 }
 
+TEST_F(MainWindowTest, NotesRecentFilesAreKeptInTheCompanysDataFolder)
+{
+    const QString a = dir.filePath(QStringLiteral("a.rtf")), b = dir.filePath(QStringLiteral("b.rtf"));
+    for (const QString& f : {a, b}) {
+        QFile out(f);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("{\\rtf1\\ansi Nota\\par}");
+    }
+    {
+        NotesWindow notes(dm);
+        notes.OpenFile(a);
+        notes.OpenFile(b);
+        notes.OpenFile(a);
+        EXPECT_EQ(notes.recentFiles(), (QStringList{a, b}));
+    }
+    // The next window, and only this company's, sees them.
+    NotesWindow again(dm);
+    EXPECT_EQ(again.recentFiles(), (QStringList{a, b}));
+    QTemporaryDir other;
+    dm.sPath = other.path();
+    NotesWindow elsewhere(dm);
+    EXPECT_TRUE(elsewhere.recentFiles().isEmpty());
+}
+
+TEST_F(MainWindowTest, BlocDeNotasOpensChildWindowsOnlyTheFirstWithTheNotesFile)
+{
+    QFile f(dir.filePath(QStringLiteral("qnotas.rtf")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{\\rtf1\\ansi Llamar a Marta\\par}");
+    f.close();
+    auto w = newWindow();
+    auto notesAt = [&w](int i) {
+        const auto subs = w->mdiArea()->subWindowList();
+        return i < subs.size() ? qobject_cast<NotesWindow*>(subs[i]->widget()) : nullptr;
+    };
+    w->runCommand(QStringLiteral("ActionNotas"));
+    w->runCommand(QStringLiteral("ActionNotas"));
+    ASSERT_EQ(w->mdiArea()->subWindowList().size(), 2);
+    ASSERT_NE(notesAt(0), nullptr);
+    ASSERT_NE(notesAt(1), nullptr);
+    EXPECT_EQ(notesAt(0)->editor()->toPlainText(), QStringLiteral("Llamar a Marta"));
+    EXPECT_EQ(notesAt(1)->editor()->toPlainText(), QString());
+    // The caret's line and column in the first status panel.
+    notesAt(0)->editor()->moveCursor(QTextCursor::End);
+    EXPECT_EQ(notesAt(0)->StatusPanels[0]->text(), QStringLiteral(" Linea:   1   Columna:  15"));
+    // Ctrl+S typed in the text saves the notes to their file.
+    QApplication::setActiveWindow(w.get());
+    notesAt(0)->editor()->setFocus();
+    notesAt(0)->editor()->insertPlainText(QStringLiteral(" hoy"));
+    QTest::keyClick(notesAt(0)->editor(), Qt::Key_S, Qt::ControlModifier);
+    QTextDocument saved;
+    ASSERT_TRUE(loadNotes(dir.filePath(QStringLiteral("qnotas.rtf")), saved).ok());
+    EXPECT_EQ(saved.toPlainText(), QStringLiteral("Llamar a Marta hoy"));
+    // "Salir" takes the child window away, not just its contents.
+    notesAt(1)->ActionSalir->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(w->mdiArea()->subWindowList().size(), 1);
+}
+
 TEST_F(MainWindowTest, MailCommandsOpenTheMailClient)
 {
     QFile cfg(dir.filePath(QStringLiteral("cfg.ini")));

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <unistd.h>
 
 using namespace velmora;
@@ -46,6 +47,24 @@ protected:
     Database* db = nullptr;
     std::unique_ptr<test::SqliteFixture> m_sqlite;
     std::unique_ptr<test::PostgresFixture> m_pg;
+};
+
+// The process's time zone for one test: users are in Spain, the servers may be in UTC.
+struct LocalZone {
+    explicit LocalZone(const char* zone) : m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZone()
+    {
+        if (m_old.isEmpty())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", m_old);
+        tzset();
+    }
+    QByteArray m_old;
 };
 
 } // namespace
@@ -103,6 +122,8 @@ TEST_P(Storage, TransactionsRollBackUnlessCommitted)
 
 TEST_P(Storage, ValuesComeBackAsTheyWereStored)
 {
+    // Wall-clock times come back as written, whatever the server's zone.
+    const LocalZone madrid("Europe/Madrid");
     ASSERT_OK(db->execute(QStringLiteral(
         "CREATE TABLE V (ID_V VARCHAR(10), Activo BIT, Fecha DATETIME, Importe FLOAT, Nota MEMO, PRIMARY KEY (ID_V))")));
     const QDateTime when(QDate(2016, 3, 7), QTime(10, 30, 5));
@@ -127,6 +148,13 @@ TEST_P(Storage, ValuesComeBackAsTheyWereStored)
     ASSERT_TRUE(n);
     EXPECT_EQ(n->toInt(), 1);
     EXPECT_FALSE(db->select(QStringLiteral("SELECT * FROM V WHERE ID_V = :missing")));
+
+    // A bare date keeps its day.
+    ASSERT_TRUE(db->execute(QStringLiteral("UPDATE V SET Fecha = :D"), {{QStringLiteral("D"), QDate(2016, 3, 8)}}));
+    q = db->select(QStringLiteral("SELECT Fecha FROM V"));
+    ASSERT_TRUE(q);
+    ASSERT_TRUE(q->next());
+    EXPECT_EQ(Database::fromStorage(q->value(0), ColumnKind::DateTime).toDateTime(), QDate(2016, 3, 8).startOfDay());
 }
 
 TEST_P(Storage, UpgradeRowsAreAllOrNothing)
