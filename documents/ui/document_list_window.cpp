@@ -258,7 +258,7 @@ void TQDBFormListFacturacion::openDetails()
     struct Shown {
         QString field, caption, item;
     };
-    QList<Shown> shown{{kPosicion, VTEXT("Posicion"), {}},
+    QList<Shown> shown{{kPosicion, VTEXT("Posición"), {}},
                        {QStringLiteral("ID_PRODUCTOS"), VTEXT("Código"), {}},
                        {QStringLiteral("Lote"), VTEXT("Lote"), {}},
                        {rich ? QStringLiteral("DescripcionRTF") : QStringLiteral("Descripcion"), VTEXT("Descripción"), {}},
