@@ -240,10 +240,12 @@ TEST_F(DocumentWindows, InvoiceWrittenWithTheKeyboardIsStoredWithTheScriptsTotal
 TEST_F(DocumentWindows, PanesFollowTheBoxesAndTheSeriesSelectorHidesWithoutSeries)
 {
     configure(QStringLiteral("Series"), QString());
+    configure(QStringLiteral("ConIRPF"), false);
+    configure(QStringLiteral("IRPF"), 15.0);
     auto* list = openList<TQDBFormListIngresos>("ActionListIngresos");
     ASSERT_NE(list, nullptr);
     bool seriesHidden = false;
-    QString number;
+    QString number, irpfRate;
     QList<bool> irpf, re;
     onModal<TFormIngresos>([&](TFormIngresos* editor) {
         seriesHidden = !editor->ComboSerie->isVisible();
@@ -255,6 +257,7 @@ TEST_F(DocumentWindows, PanesFollowTheBoxesAndTheSeriesSelectorHidesWithoutSerie
         QTest::mouseClick(editor->CheckRE, Qt::LeftButton, {}, QPoint(5, editor->CheckRE->height() / 2));
         irpf << totals->irpfShown();
         re << totals->reShown();
+        irpfRate = totals->EditIRPF->text();
         QTest::mouseClick(editor->CheckRE, Qt::LeftButton, {}, QPoint(5, editor->CheckRE->height() / 2));
         re << totals->reShown();
         editor->ButtonCancelar->click();
@@ -263,6 +266,7 @@ TEST_F(DocumentWindows, PanesFollowTheBoxesAndTheSeriesSelectorHidesWithoutSerie
     EXPECT_TRUE(seriesHidden);
     EXPECT_TRUE(number.contains(QRegularExpression(QStringLiteral("^\\d\\dF\\d{5}$")))) << number.toStdString();
     EXPECT_EQ(irpf, (QList<bool>{false, true}));
+    EXPECT_TRUE(irpfRate.startsWith(QStringLiteral("15"))) << "ticking IRPF takes the company's rate: " << irpfRate.toStdString();
     EXPECT_EQ(re, (QList<bool>{false, true, false}));
 }
 
