@@ -10,6 +10,7 @@
 #include "data/data_module.h"
 #include "data/recordset/field.h"
 #include "data/schema/demo_data.h"
+#include "data/services/send_email.h"
 #include "documents/ui/document_editors.h"
 #include "documents/ui/document_lines_grid.h"
 #include "documents/ui/document_lists.h"
@@ -129,6 +130,11 @@ protected:
     qint64 cents(const QString& sql, const QVariantMap& params = {})
     {
         return qRound64(scalar(sql, params).toDouble() * 100.0);
+    }
+    void exec(const QString& sql, const QVariantMap& params = {})
+    {
+        auto r = dm.connection()->execute(sql, params);
+        EXPECT_TRUE(r.ok()) << sql.toStdString();
     }
     void configure(const QString& column, const QVariant& value)
     {
@@ -397,4 +403,26 @@ TEST_F(DocumentWindows, QuoteIsInvoicedOnceAndFacturarSaysSoTheSecondTime)
     list->ActionFacturar->trigger();
     EXPECT_EQ(boxes->boxes, QStringList{QStringLiteral("Este presupuesto ya ha sido traspasado.")});
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM INGRESOS WHERE ID_PRESUPUESTOS = :Q"), q).toInt(), 1);
+}
+
+TEST_F(DocumentWindows, MailFromADocumentListGoesToTheFocusedDocumentsParty)
+{
+    QStringList recipients;
+    setMailSender([&recipients](const MailMessage& m) {
+        recipients << m.to;
+        return Status();
+    });
+    auto* list = openList<TQDBFormListIngresos>("ActionListIngresos");
+    ASSERT_NE(list, nullptr);
+    const QString invoice = list->cxGrid1ServerModeTableView1->currentValue(QStringLiteral("ID_INGRESOS")).toString();
+    ASSERT_FALSE(invoice.isEmpty());
+    const QVariantMap k{{QStringLiteral("K"), invoice}};
+    const QString customer = scalar(QStringLiteral("SELECT ID_CLIENTES FROM INGRESOS WHERE ID_INGRESOS = :K"), k).toString();
+    exec(QStringLiteral("UPDATE CLIENTES SET Email = 'pagos@example.org' WHERE ID_CLIENTES = :C"), {{QStringLiteral("C"), customer}});
+    window->action(QStringLiteral("ActionEmail"))->trigger();
+    exec(QStringLiteral("UPDATE CLIENTES SET Email = NULL WHERE ID_CLIENTES = :C"), {{QStringLiteral("C"), customer}});
+    window->action(QStringLiteral("ActionEmail"))->trigger();
+    setMailSender({});
+    EXPECT_EQ(recipients, (QStringList{QStringLiteral("pagos@example.org"), QStringLiteral("Email")}))
+        << "without an address the mail window shows the word for the user to write over";
 }
