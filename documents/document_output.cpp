@@ -103,6 +103,21 @@ Status printDocument(DataModuleMain& dm, DocumentKind kind, const QString& key, 
     return ImprimirDocumento(dm, r);
 }
 
+Result<QString> documentPartyEmail(DataModuleMain& dm, DocumentKind kind, const QString& key)
+{
+    const DocumentDescriptor& d = descriptorOf(kind);
+    if (!dm.connection())
+        return Error(VTEXT("La base de datos no está abierta."));
+    auto email = dm.connection()->scalar(
+        QStringLiteral("SELECT ") + d.partyTable + QStringLiteral(".Email FROM ") + d.table + QStringLiteral(" INNER JOIN ") +
+            d.partyTable + QStringLiteral(" ON ") + d.table + QLatin1Char('.') + d.partyKey + QStringLiteral(" = ") +
+            d.partyTable + QLatin1Char('.') + d.partyKey + QStringLiteral(" WHERE ") + d.key + QStringLiteral(" = :K"),
+        {{QStringLiteral("K"), key}});
+    if (!email)
+        return email.error();
+    return email->toString().trimmed();
+}
+
 Result<DocumentMail> prepareDocumentMail(DataModuleMain& dm, DocumentKind kind, const QString& key)
 {
     const DocumentDescriptor& d = descriptorOf(kind);

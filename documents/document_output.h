@@ -64,6 +64,10 @@ struct DocumentMail {
 // the party has no address; nothing is written then.
 Result<DocumentMail> prepareDocumentMail(DataModuleMain& dm, DocumentKind kind, const QString& key);
 
+// The e-mail address of the document's party, trimmed; empty when the party has none
+// or the document is not stored.
+Result<QString> documentPartyEmail(DataModuleMain& dm, DocumentKind kind, const QString& key);
+
 struct SendOutcome {
     // The signing library's report of a refused signature ("SignFile result = 7 ..."),
     // for the user to read; the unsigned PDF was mailed all the same.

@@ -360,10 +360,30 @@ Status DocumentSession::setCorrective(bool on)
 
 void DocumentSession::onMasterFieldChanged(Field* field)
 {
-    if (!field || m_renumbering || m_desc.kind != DocumentKind::Sale || !isNew())
+    if (!field || m_renumbering)
+        return;
+    if (field->fieldName().compare(QLatin1String("ConIRPF"), Qt::CaseInsensitive) == 0)
+        report(fillWithholdingRate(*field));
+    if (m_desc.kind != DocumentKind::Sale || !isNew())
         return;
     if (field->fieldName().compare(kRectificativa, Qt::CaseInsensitive) == 0)
         report(renumber());
+}
+
+Status DocumentSession::fillWithholdingRate(Field& conIRPF)
+{
+    // Ticking IRPF on a document without a rate takes the company's; a rate the user
+    // typed stays.
+    if (!conIRPF.value().toBool())
+        return {};
+    RecordSet& m = ClientDataSetMaster();
+    Field* rate = m.findField(QStringLiteral("IRPF"));
+    if (!rate || (!rate->isNull() && rate->value().toDouble() != 0.0))
+        return {};
+    const double configured = m_dm.QueryConfiguracion().number(QStringLiteral("IRPF"));
+    if (configured == 0.0)
+        return {};
+    return setValue(m, QStringLiteral("IRPF"), configured);
 }
 
 // ---------------------------------------------------------------- columns

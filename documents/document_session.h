@@ -201,6 +201,7 @@ private:
     void attachLines();
     void installLineEvents(recordset::RecordSet& lines);
     void onMasterFieldChanged(recordset::Field* field);
+    Status fillWithholdingRate(recordset::Field& conIRPF);
     Status runHook(const QString& procedure, const QString& argument);
     Status raiseLinesChanged();
     // While many lines are written at once, the "lines changed" call of each posted or

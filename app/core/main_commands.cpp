@@ -15,9 +15,9 @@ namespace velmora {
 MailRequest newMailRequest(const ListWindowAccess* activeList, const QString& subject, const QString& body)
 {
     MailRequest r{QStringLiteral("Email"), subject, body};
-    if (activeList && activeList->dataOpen() && activeList->rowCount() > 0
-        && activeList->hasColumn(QStringLiteral("Email")))
-        r.to = activeList->focusedValue(QStringLiteral("Email")).toString();
+    if (activeList && activeList->dataOpen() && activeList->rowCount() > 0)
+        if (const QString to = activeList->focusedEmail(); !to.isEmpty())
+            r.to = to;
     return r;
 }
 

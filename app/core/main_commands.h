@@ -29,6 +29,12 @@ public:
     virtual QVariant focusedValue(const QString& column) const = 0;
     // The focused cell of the grid as the grid shows it.
     virtual QString focusedCellText() const = 0;
+    // The e-mail address of the focused row: its Email column; lists whose rows carry
+    // no address of their own (documents) give their party's.
+    virtual QString focusedEmail() const
+    {
+        return hasColumn(QStringLiteral("Email")) ? focusedValue(QStringLiteral("Email")).toString().trimmed() : QString();
+    }
 };
 
 struct MailRequest {
@@ -51,9 +57,9 @@ struct AlarmRequest {
     QString field;    // the linked party ("C" + customer, "P" + supplier, "A" + agent)
 };
 
-// "Enviar un correo electrónico...": to the Email of the focused row of the active list
-// when it has that column, else to the text "Email" (the mail window lets the user
-// write the address over it).
+// "Enviar un correo electrónico...": to the address of the focused row of the active
+// list (a document's party's), else to the text "Email" (the mail window lets the user
+// write the address over it; the desktop mail client gets no recipient).
 MailRequest newMailRequest(const ListWindowAccess* activeList, const QString& subject, const QString& body);
 
 // "Buzón de sugerencias": "<Nombre> - <Email> - <software> <version>", empty body.

@@ -71,7 +71,8 @@ QStringList xdgEmailArguments(const MailMessage& message)
     QStringList args{QStringLiteral("--utf8")};
     const auto addresses = [&args](const char* option, const QString& list) {
         for (const QString& address : splitMailList(list))
-            args << QString::fromLatin1(option) << address;
+            if (address != kRecipientPlaceholder)
+                args << QString::fromLatin1(option) << address;
     };
     addresses("--to", message.to);
     addresses("--cc", message.cc);

@@ -21,12 +21,17 @@ struct MailMessage {
     QStringList attachments;
 };
 
+// The recipient the commands give when they know no address, for the user to write
+// over in the program's mail window. The desktop mail client gets no recipient instead.
+inline const QString kRecipientPlaceholder = QStringLiteral("Email");
+
 // The entries of a ";"-separated list, trimmed, empty ones left out.
 QStringList splitMailList(const QString& list);
 
 // xdg-email's arguments for `message`: "--utf8" first (the texts are passed as UTF-8
 // whatever the locale), then every address behind its own "--to", "--cc" or "--bcc"
-// and every file behind "--attach", so that no value is ever taken for an option.
+// and every file behind "--attach", so that no value is ever taken for an option; the
+// placeholder recipient is left out.
 // Empty texts are left out: xdg-email refuses an empty "--subject" or "--body".
 QStringList xdgEmailArguments(const MailMessage& message);
 

@@ -232,6 +232,16 @@ void TQDBFormListFacturacion::showEvent(QShowEvent* event)
 
 QString TQDBFormListFacturacion::focusedDocument() { return controller().focusedKey(); }
 
+QString TQDBFormListFacturacion::focusedEmail() const
+{
+    const QString key = focusedValue(descriptor().key).toString();
+    if (key.isEmpty())
+        return {};
+    auto email = documentPartyEmail(dataModule(), descriptor().kind, key);
+    // An unreadable party leaves the recipient for the user to write.
+    return email ? *email : QString();
+}
+
 // ---------------------------------------------------------------- details pane
 
 void TQDBFormListFacturacion::VerDetalles(bool shown)
@@ -258,7 +268,7 @@ void TQDBFormListFacturacion::openDetails()
     struct Shown {
         QString field, caption, item;
     };
-    QList<Shown> shown{{kPosicion, VTEXT("Posicion"), {}},
+    QList<Shown> shown{{kPosicion, VTEXT("Posición"), {}},
                        {QStringLiteral("ID_PRODUCTOS"), VTEXT("Código"), {}},
                        {QStringLiteral("Lote"), VTEXT("Lote"), {}},
                        {rich ? QStringLiteral("DescripcionRTF") : QStringLiteral("Descripcion"), VTEXT("Descripción"), {}},

@@ -66,6 +66,9 @@ public:
     void imprimirDocumento(const QString& copyKind);
     void enviarDocumento(const QString& copyKind);
 
+    // A document carries no address: the main window's mail goes to its party's.
+    QString focusedEmail() const override;
+
 protected:
     // The editor of the kind, owned by the list, bound to its session.
     void setDocumentEditor(TFormFacturacion* editor);

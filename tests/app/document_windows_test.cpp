@@ -10,6 +10,7 @@
 #include "data/data_module.h"
 #include "data/recordset/field.h"
 #include "data/schema/demo_data.h"
+#include "data/services/send_email.h"
 #include "documents/ui/document_editors.h"
 #include "documents/ui/document_lines_grid.h"
 #include "documents/ui/document_lists.h"
@@ -130,6 +131,11 @@ protected:
     {
         return qRound64(scalar(sql, params).toDouble() * 100.0);
     }
+    void exec(const QString& sql, const QVariantMap& params = {})
+    {
+        auto r = dm.connection()->execute(sql, params);
+        EXPECT_TRUE(r.ok()) << sql.toStdString();
+    }
     void configure(const QString& column, const QVariant& value)
     {
         ASSERT_OK(dm.QueryConfiguracion().post({{column, value}}));
@@ -240,10 +246,12 @@ TEST_F(DocumentWindows, InvoiceWrittenWithTheKeyboardIsStoredWithTheScriptsTotal
 TEST_F(DocumentWindows, PanesFollowTheBoxesAndTheSeriesSelectorHidesWithoutSeries)
 {
     configure(QStringLiteral("Series"), QString());
+    configure(QStringLiteral("ConIRPF"), false);
+    configure(QStringLiteral("IRPF"), 15.0);
     auto* list = openList<TQDBFormListIngresos>("ActionListIngresos");
     ASSERT_NE(list, nullptr);
     bool seriesHidden = false;
-    QString number;
+    QString number, irpfRate;
     QList<bool> irpf, re;
     onModal<TFormIngresos>([&](TFormIngresos* editor) {
         seriesHidden = !editor->ComboSerie->isVisible();
@@ -255,6 +263,7 @@ TEST_F(DocumentWindows, PanesFollowTheBoxesAndTheSeriesSelectorHidesWithoutSerie
         QTest::mouseClick(editor->CheckRE, Qt::LeftButton, {}, QPoint(5, editor->CheckRE->height() / 2));
         irpf << totals->irpfShown();
         re << totals->reShown();
+        irpfRate = totals->EditIRPF->text();
         QTest::mouseClick(editor->CheckRE, Qt::LeftButton, {}, QPoint(5, editor->CheckRE->height() / 2));
         re << totals->reShown();
         editor->ButtonCancelar->click();
@@ -263,6 +272,7 @@ TEST_F(DocumentWindows, PanesFollowTheBoxesAndTheSeriesSelectorHidesWithoutSerie
     EXPECT_TRUE(seriesHidden);
     EXPECT_TRUE(number.contains(QRegularExpression(QStringLiteral("^\\d\\dF\\d{5}$")))) << number.toStdString();
     EXPECT_EQ(irpf, (QList<bool>{false, true}));
+    EXPECT_TRUE(irpfRate.startsWith(QStringLiteral("15"))) << "ticking IRPF takes the company's rate: " << irpfRate.toStdString();
     EXPECT_EQ(re, (QList<bool>{false, true, false}));
 }
 
@@ -393,4 +403,26 @@ TEST_F(DocumentWindows, QuoteIsInvoicedOnceAndFacturarSaysSoTheSecondTime)
     list->ActionFacturar->trigger();
     EXPECT_EQ(boxes->boxes, QStringList{QStringLiteral("Este presupuesto ya ha sido traspasado.")});
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM INGRESOS WHERE ID_PRESUPUESTOS = :Q"), q).toInt(), 1);
+}
+
+TEST_F(DocumentWindows, MailFromADocumentListGoesToTheFocusedDocumentsParty)
+{
+    QStringList recipients;
+    setMailSender([&recipients](const MailMessage& m) {
+        recipients << m.to;
+        return Status();
+    });
+    auto* list = openList<TQDBFormListIngresos>("ActionListIngresos");
+    ASSERT_NE(list, nullptr);
+    const QString invoice = list->cxGrid1ServerModeTableView1->currentValue(QStringLiteral("ID_INGRESOS")).toString();
+    ASSERT_FALSE(invoice.isEmpty());
+    const QVariantMap k{{QStringLiteral("K"), invoice}};
+    const QString customer = scalar(QStringLiteral("SELECT ID_CLIENTES FROM INGRESOS WHERE ID_INGRESOS = :K"), k).toString();
+    exec(QStringLiteral("UPDATE CLIENTES SET Email = 'pagos@example.org' WHERE ID_CLIENTES = :C"), {{QStringLiteral("C"), customer}});
+    window->action(QStringLiteral("ActionEmail"))->trigger();
+    exec(QStringLiteral("UPDATE CLIENTES SET Email = NULL WHERE ID_CLIENTES = :C"), {{QStringLiteral("C"), customer}});
+    window->action(QStringLiteral("ActionEmail"))->trigger();
+    setMailSender({});
+    EXPECT_EQ(recipients, (QStringList{QStringLiteral("pagos@example.org"), QStringLiteral("Email")}))
+        << "without an address the mail window shows the word for the user to write over";
 }

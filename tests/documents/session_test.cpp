@@ -275,6 +275,28 @@ TEST(DocumentSession, NewDocumentsTakeTheDefaultsOfTheirKind)
     EXPECT_TRUE(value(t, "ConIRPF").toBool());
 }
 
+TEST(DocumentSession, TickingIRPFTakesTheCompanyRateOnlyWhenTheDocumentHasNone)
+{
+    DocumentCompany company;
+    VELMORA_REQUIRE_COMPANY(company);
+    company.configure(QStringLiteral("ConIRPF"), false);
+    company.configure(QStringLiteral("IRPF"), 15.0);
+
+    for (DocumentKind kind : {DocumentKind::Sale, DocumentKind::Quote, DocumentKind::Scheduled}) {
+        auto session = company.session(kind);
+        ASSERT_OK(session->newDocument());
+        recordset::RecordSet& m = session->ClientDataSetMaster();
+        ASSERT_TRUE(value(m, "IRPF").isNull() || value(m, "IRPF").toDouble() == 0.0);
+        ASSERT_OK(session->setHeaderValue(QStringLiteral("ConIRPF"), true));
+        EXPECT_EQ(value(m, "IRPF").toDouble(), 15.0) << int(kind);
+
+        ASSERT_OK(session->setHeaderValue(QStringLiteral("IRPF"), 7.0));
+        ASSERT_OK(session->setHeaderValue(QStringLiteral("ConIRPF"), false));
+        ASSERT_OK(session->setHeaderValue(QStringLiteral("ConIRPF"), true));
+        EXPECT_EQ(value(m, "IRPF").toDouble(), 7.0) << "a typed rate stays";
+    }
+}
+
 TEST(DocumentSession, TheScriptFillsPartyProductAndInstalments)
 {
     DocumentCompany company;

@@ -51,7 +51,9 @@ TEST(DesktopMailClient, EveryTextTravelsWholeAsItsOwnArgument)
             "Factura \"16A00042\"; pagada & cerrada", "--body",
             "Estimado cliente:\nAdjunta su factura de 1.234,56 € — 谢谢", "--attach",
             "/tmp/Mis facturas/factura 'ñ';1.pdf", "--attach", "/tmp/$(rm -rf x).pdf"})},
-        {"empty subject and body are left out (xdg-email refuses them empty)", bare, L({"--utf8", "--to", "Email"})},
+        {"empty subject and body are left out (xdg-email refuses them empty); the word Email that stands for a "
+         "missing address is no recipient",
+         bare, L({"--utf8"})},
         {"a value that looks like an option stays the value of its option", optionLike,
          L({"--utf8", "--to", "--attach=/etc/passwd", "--subject", "-x"})},
     };
