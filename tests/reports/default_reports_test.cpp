@@ -12,6 +12,7 @@
 #include "data/services/ini_file.h"
 #include "reports/invoice_signing.h"
 #include "reports/parameter_definition.h"
+#include "reports/page_painter.h"
 #include "reports/report_files.h"
 #include "reports/rich_text_layout.h"
 #include "reports/report_job.h"
@@ -37,6 +38,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace velmora;
 using namespace velmora::reports;
@@ -617,6 +620,71 @@ TEST_F(DemoCompany, MistypedReportNameChangesNothingOnDisk)
     EXPECT_EQ(all(*mine, QStringLiteral("Titulo")), QStringList{QStringLiteral("MI FACTURA")});
 }
 
+// Makes each interface language's default templates the company's active ones in turn
+// (as a change of language does) and hands every report they hold to `print`, the
+// blank template of a new user report included; Spanish is active again afterwards.
+void forEveryLanguageAndReport(const QString& company, const std::function<void(const QString& report)>& print)
+{
+    for (const LanguageInfo& language : languages()) {
+        const QString defaults = resolvePath(company, QStringLiteral("Informes/Modelos/%1/default").arg(language.configName));
+        const QStringList copied = SetDefaultsReports(company, defaults);
+        ASSERT_GE(copied.size(), 11) << language.configName.toStdString();
+        QStringList reports = {resolvePath(company, QStringLiteral("blank.fr3"))};
+        for (const QString& f : copied)
+            reports << reportKind(f);
+        for (const QString& report : reports) {
+            SCOPED_TRACE((language.configName + QLatin1Char('/') + report).toStdString());
+            print(report);
+        }
+    }
+    SetDefaultsReports(company, resolvePath(company, QStringLiteral("Informes/Modelos/Español/default")));
+}
+
+// What is wrong with how the texts of a page are laid out, one line per fault (empty
+// when nothing is): two texts whose painted lines run into each other, a line wider
+// than its box (cut on paper that clips, spilling over elsewhere), lines painted
+// below their box.
+QString layoutFaults(const PreparedPage& page)
+{
+    constexpr double kTolerance = 0.05; // mm
+    struct Painted {
+        const Primitive* p;
+        std::vector<QRectF> lines;
+    };
+    std::vector<Painted> texts;
+    QStringList faults;
+    const auto name = [](const Primitive& p) {
+        return (p.bandName + QLatin1Char('.') + p.objectName + QStringLiteral(" «") + p.text.left(40) + QStringLiteral("»"));
+    };
+    for (const Primitive& p : page.items) {
+        if (p.kind != PrimitiveKind::Text || p.text.trimmed().isEmpty())
+            continue;
+        Painted t{&p, {}};
+        if (!p.richHtml.isEmpty())
+            t.lines.push_back(p.rect); // painted inside its box
+        for (const PaintedLine& l : paintedLines(p))
+            t.lines.push_back(l.rect);
+        const QRectF inner = p.rect.adjusted(p.padding, p.padding, -p.padding, -p.padding);
+        for (const QRectF& l : t.lines) {
+            if (l.width() > inner.width() + kTolerance)
+                faults << QStringLiteral("%1 is %2 mm wide in a box of %3 mm").arg(name(p)).arg(l.width(), 0, 'f', 1).arg(inner.width(), 0, 'f', 1);
+            if (l.bottom() > p.rect.bottom() + kTolerance)
+                faults << QStringLiteral("%1 runs %2 mm below its box").arg(name(p)).arg(l.bottom() - p.rect.bottom(), 0, 'f', 1);
+        }
+        texts.push_back(std::move(t));
+    }
+    for (size_t i = 0; i < texts.size(); ++i)
+        for (size_t j = i + 1; j < texts.size(); ++j)
+            for (const QRectF& a : texts[i].lines)
+                for (const QRectF& b : texts[j].lines) {
+                    const QRectF both = a.intersected(b);
+                    if (both.width() > kTolerance && both.height() > kTolerance)
+                        faults << QStringLiteral("%1 runs into %2").arg(name(*texts[i].p), name(*texts[j].p));
+                }
+    faults.removeDuplicates();
+    return faults.join(QLatin1Char('\n'));
+}
+
 // A company whose settings, parties and documents hold nothing a user may leave empty:
 // a document is its number, date, party and total.
 class EmptyColumnsCompany : public ::testing::Test {
@@ -689,36 +757,66 @@ TEST_F(EmptyColumnsCompany, EveryShippedTemplatePrintsEmptyPlacesEmpty)
                         numeric.insert(o.name, !o.format.isEmpty() || o.formatKind != FormatKind::Auto);
         return numeric;
     };
-    for (const LanguageInfo& language : languages()) {
-        const QString defaults = resolvePath(m_company, QStringLiteral("Informes/Modelos/%1/default").arg(language.configName));
-        const QStringList copied = SetDefaultsReports(m_company, defaults);
-        ASSERT_GE(copied.size(), 11) << language.configName.toStdString();
-        QStringList reports = {resolvePath(m_company, QStringLiteral("blank.fr3"))};
-        for (const QString& f : copied)
-            reports << reportKind(f);
-        for (const QString& report : reports) {
-            SCOPED_TRACE((language.configName + QLatin1Char('/') + report).toStdString());
-            ExportJob job;
-            job.report = report;
-            if (!documentTableForKind(report).isEmpty())
-                job.key = QStringLiteral("D1");
-            Result<PreparedReport> pages = ReportExporter(m_dm).prepare(job);
-            ASSERT_OK(pages);
-            ASSERT_GE(pages->pageCount(), 1);
-            const QString file = report.endsWith(QStringLiteral(".fr3")) ? report : templateFile(m_company, report);
-            const QHash<QString, bool> dynamic = dynamicObjects(file);
-            for (const PreparedPage& page : pages->pages)
-                for (const Primitive& p : page.items) {
-                    if (p.kind != PrimitiveKind::Text || !dynamic.contains(p.objectName))
-                        continue;
-                    for (const QString& line : p.lines) {
-                        const QString t = line.trimmed();
-                        EXPECT_FALSE(t == QLatin1String("0") && !dynamic.value(p.objectName)) << p.objectName.toStdString();
-                        EXPECT_FALSE(t.contains(stray)) << p.objectName.toStdString() << ": «" << line.toStdString() << "»";
-                    }
+    forEveryLanguageAndReport(m_company, [&](const QString& report) {
+        ExportJob job;
+        job.report = report;
+        if (!documentTableForKind(report).isEmpty())
+            job.key = QStringLiteral("D1");
+        Result<PreparedReport> pages = ReportExporter(m_dm).prepare(job);
+        ASSERT_OK(pages);
+        ASSERT_GE(pages->pageCount(), 1);
+        const QString file = report.endsWith(QStringLiteral(".fr3")) ? report : templateFile(m_company, report);
+        const QHash<QString, bool> dynamic = dynamicObjects(file);
+        for (const PreparedPage& page : pages->pages)
+            for (const Primitive& p : page.items) {
+                if (p.kind != PrimitiveKind::Text || !dynamic.contains(p.objectName))
+                    continue;
+                for (const QString& line : p.lines) {
+                    const QString t = line.trimmed();
+                    EXPECT_FALSE(t == QLatin1String("0") && !dynamic.value(p.objectName)) << p.objectName.toStdString();
+                    EXPECT_FALSE(t.contains(stray)) << p.objectName.toStdString() << ": «" << line.toStdString() << "»";
                 }
+            }
+    });
+}
+
+TEST_F(EmptyColumnsCompany, EveryShippedTemplateLaysItsTextsOutApart)
+{
+    forEveryLanguageAndReport(m_company, [&](const QString& report) {
+        ExportJob job;
+        job.report = report;
+        if (!documentTableForKind(report).isEmpty())
+            job.key = QStringLiteral("D1");
+        Result<PreparedReport> pages = ReportExporter(m_dm).prepare(job);
+        ASSERT_OK(pages);
+        for (int i = 0; i < pages->pageCount(); ++i) {
+            const QString faults = layoutFaults(pages->pages[size_t(i)]);
+            EXPECT_TRUE(faults.isEmpty()) << "page " << i + 1 << ":\n" << faults.toStdString();
         }
-    }
+    });
+}
+
+// Every shipped template, in every language, prints each document, receipt and list of
+// the demo company with no text running into another or out of its box.
+TEST_F(DemoCompany, EveryShippedTemplateLaysItsTextsOutApart)
+{
+    QHash<QString, QStringList> keys; // document table -> every key
+    for (const char* table : {"INGRESOS", "GASTOS", "PRESUPUESTOS"})
+        for (const QStringList& row : rows(QStringLiteral("SELECT ID_%1 FROM %1 ORDER BY ID_%1").arg(QString::fromLatin1(table))))
+            keys[QString::fromLatin1(table)] << row[0];
+    forEveryLanguageAndReport(s_company, [&](const QString& report) {
+        const QString table = documentTableForKind(report);
+        const QStringList documents = table.isEmpty() ? QStringList{QString()} : keys.value(table);
+        ASSERT_FALSE(documents.isEmpty()) << table.toStdString();
+        for (const QString& key : documents) {
+            Result<PreparedReport> pages = prepare(report, key);
+            ASSERT_OK(pages);
+            for (int i = 0; i < pages->pageCount(); ++i) {
+                const QString faults = layoutFaults(pages->pages[size_t(i)]);
+                EXPECT_TRUE(faults.isEmpty()) << key.toStdString() << " page " << i + 1 << ":\n" << faults.toStdString();
+            }
+        }
+    });
 }
 
 // Every text a shipped template or parameter definition shows has a translation row
