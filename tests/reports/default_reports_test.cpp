@@ -640,10 +640,14 @@ void forEveryLanguageAndReport(const QString& company, const std::function<void(
     SetDefaultsReports(company, resolvePath(company, QStringLiteral("Informes/Modelos/Español/default")));
 }
 
+// A Latin letter or a digit: a line broken between two of them broke a word (Chinese
+// and Japanese break between any two characters).
+bool wordCharacter(QChar c) { return c.isDigit() || (c.isLetter() && c.script() == QChar::Script_Latin); }
+
 // What is wrong with how the texts of a page are laid out, one line per fault (empty
 // when nothing is): two texts whose painted lines run into each other, a line wider
 // than its box (cut on paper that clips, spilling over elsewhere), lines painted
-// below their box.
+// below their box, a word broken in two because its box is too narrow for it.
 QString layoutFaults(const PreparedPage& page)
 {
     constexpr double kTolerance = 0.05; // mm
@@ -660,11 +664,17 @@ QString layoutFaults(const PreparedPage& page)
         if (p.kind != PrimitiveKind::Text || p.text.trimmed().isEmpty())
             continue;
         Painted t{&p, {}};
+        const QRectF inner = p.rect.adjusted(p.padding, p.padding, -p.padding, -p.padding);
         if (!p.richHtml.isEmpty())
-            t.lines.push_back(p.rect); // painted inside its box
+            t.lines.push_back(inner); // painted clipped to its box
         for (const PaintedLine& l : paintedLines(p))
             t.lines.push_back(l.rect);
-        const QRectF inner = p.rect.adjusted(p.padding, p.padding, -p.padding, -p.padding);
+        for (qsizetype i = 0; i + 1 < p.lines.size(); ++i) {
+            const QString& a = p.lines[i];
+            const QString& b = p.lines[i + 1];
+            if (!a.isEmpty() && !b.isEmpty() && wordCharacter(a.back()) && wordCharacter(b.front()) && p.text.contains(a + b))
+                faults << QStringLiteral("%1 breaks a word after «%2»").arg(name(p), a);
+        }
         for (const QRectF& l : t.lines) {
             if (l.width() > inner.width() + kTolerance)
                 faults << QStringLiteral("%1 is %2 mm wide in a box of %3 mm").arg(name(p)).arg(l.width(), 0, 'f', 1).arg(inner.width(), 0, 'f', 1);
