@@ -18,6 +18,8 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-client python3-aiosmtpd
   fpc lua5.4 xvfb xauth fonts-dejavu-core
+  # Chinese and Japanese glyphs for reports printed in those languages.
+  fonts-wqy-microhei
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -15,6 +15,7 @@
 #include "reports/page_painter.h"
 #include "reports/report_files.h"
 #include "reports/rich_text_layout.h"
+#include "reports/text_measure.h"
 #include "reports/report_job.h"
 #include "reports/report_expressions.h"
 #include "reports/report_service.h"
@@ -29,6 +30,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QGlyphRun>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -36,6 +38,7 @@
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -644,10 +647,25 @@ void forEveryLanguageAndReport(const QString& company, const std::function<void(
 // and Japanese break between any two characters).
 bool wordCharacter(QChar c) { return c.isDigit() || (c.isLetter() && c.script() == QChar::Script_Latin); }
 
+// Whether a line needs a character that no installed font has (printed as a box).
+bool printsMissingGlyphs(const QString& line, const FontSpec& font)
+{
+    QTextLayout layout(line, makeFont(font));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns())
+        for (quint32 glyph : run.glyphIndexes())
+            if (glyph == 0)
+                return true;
+    return false;
+}
+
 // What is wrong with how the texts of a page are laid out, one line per fault (empty
 // when nothing is): two texts whose painted lines run into each other, a line wider
 // than its box (cut on paper that clips, spilling over elsewhere), lines painted
-// below their box, a word broken in two because its box is too narrow for it.
+// below their box, a word broken in two because its box is too narrow for it, a
+// character no font can print.
 QString layoutFaults(const PreparedPage& page)
 {
     constexpr double kTolerance = 0.05; // mm
@@ -669,6 +687,9 @@ QString layoutFaults(const PreparedPage& page)
             t.lines.push_back(inner); // painted clipped to its box
         for (const PaintedLine& l : paintedLines(p))
             t.lines.push_back(l.rect);
+        for (const QString& line : p.lines)
+            if (printsMissingGlyphs(line, p.font))
+                faults << QStringLiteral("%1 has characters no installed font has").arg(name(p));
         for (qsizetype i = 0; i + 1 < p.lines.size(); ++i) {
             const QString& a = p.lines[i];
             const QString& b = p.lines[i + 1];
