@@ -1,6 +1,7 @@
 // Texts painted where the engine placed them: on a 96 dpi screen at any zoom, on a
 // 1200 dpi page, a painted line is as wide as measured, so neighbours laid out side
-// by side never run into each other.
+// by side never run into each other; and the fonts templates name are measured with
+// their own widths.
 
 #include "reports/page_painter.h"
 #include "reports/text_measure.h"
@@ -83,6 +84,22 @@ TEST(PagePainter, PaintedTextIsAsWideAsMeasuredAtEveryZoom)
             EXPECT_NEAR(first, expected.left() * dots, slack);
             EXPECT_NEAR(last, expected.right() * dots, slack);
         }
+    }
+}
+
+// Templates made for the fonts of Windows keep their widths: the fonts standing in for
+// them have the same advances (a wider substitute would push texts into each other).
+TEST(TextMeasure, WindowsFontsHaveTheirOwnWidths)
+{
+    const struct {
+        const char* family;
+        double width; // mm of "Hello" at 10 pt, from the fonts' published advances
+    } fonts[] = {{"Arial", 2278 * 0.01 * 25.4 / 72}, {"Times New Roman", 2222 * 0.01 * 25.4 / 72}, {"Courier New", 3000 * 0.01 * 25.4 / 72}};
+    for (const auto& f : fonts) {
+        FontSpec spec;
+        spec.family = QString::fromLatin1(f.family);
+        spec.size = 10;
+        EXPECT_NEAR(textWidth(QStringLiteral("Hello"), spec), f.width, 0.03) << f.family;
     }
 }
 
