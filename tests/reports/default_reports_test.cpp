@@ -764,6 +764,16 @@ protected:
         ASSERT_OK(m_dm.openTranslations(m_dm.dataFile(QStringLiteral("idioma.mdb"))));
     }
 
+    // A report of the company, a document kind printing its one document.
+    Result<PreparedReport> prepare(const QString& report)
+    {
+        ExportJob job;
+        job.report = report;
+        if (!documentTableForKind(report).isEmpty())
+            job.key = QStringLiteral("D1");
+        return ReportExporter(m_dm).prepare(job);
+    }
+
     QTemporaryDir m_dir;
     QString m_company;
     QMap<QString, QStringList> m_keep;
@@ -789,11 +799,7 @@ TEST_F(EmptyColumnsCompany, EveryShippedTemplatePrintsEmptyPlacesEmpty)
         return numeric;
     };
     forEveryLanguageAndReport(m_company, [&](const QString& report) {
-        ExportJob job;
-        job.report = report;
-        if (!documentTableForKind(report).isEmpty())
-            job.key = QStringLiteral("D1");
-        Result<PreparedReport> pages = ReportExporter(m_dm).prepare(job);
+        Result<PreparedReport> pages = prepare(report);
         ASSERT_OK(pages);
         ASSERT_GE(pages->pageCount(), 1);
         const QString file = report.endsWith(QStringLiteral(".fr3")) ? report : templateFile(m_company, report);
@@ -814,11 +820,7 @@ TEST_F(EmptyColumnsCompany, EveryShippedTemplatePrintsEmptyPlacesEmpty)
 TEST_F(EmptyColumnsCompany, EveryShippedTemplateLaysItsTextsOutApart)
 {
     forEveryLanguageAndReport(m_company, [&](const QString& report) {
-        ExportJob job;
-        job.report = report;
-        if (!documentTableForKind(report).isEmpty())
-            job.key = QStringLiteral("D1");
-        Result<PreparedReport> pages = ReportExporter(m_dm).prepare(job);
+        Result<PreparedReport> pages = prepare(report);
         ASSERT_OK(pages);
         for (int i = 0; i < pages->pageCount(); ++i) {
             const QString faults = layoutFaults(pages->pages[size_t(i)]);
