@@ -819,6 +819,15 @@ TEST_F(EmptyColumnsCompany, EveryShippedTemplatePrintsEmptyPlacesEmpty)
 
 TEST_F(EmptyColumnsCompany, EveryShippedTemplateLaysItsTextsOutApart)
 {
+    // Names as long as companies register them, with an address below: they wrap in
+    // their own columns and push the address down.
+    const QString company = QStringLiteral("Construcciones, Reformas y Mantenimientos Integrales del Mediterráneo, S.L.");
+    const QString party = QStringLiteral("Asociación de Comerciantes y Hosteleros del Casco Antiguo de Villanueva, S.L.U.");
+    const QString address = QStringLiteral("Calle Mayor, 1");
+    ASSERT_OK(m_dm.QueryConfiguracion().post({{QStringLiteral("Nombre"), company}, {QStringLiteral("Direccion"), address}}));
+    for (const char* table : {"CLIENTES", "PROVEEDORES", "INGRESOS", "GASTOS", "PRESUPUESTOS"})
+        ASSERT_OK(m_dm.connection()->execute(QStringLiteral("UPDATE %1 SET Nombre = :n, Direccion = :d").arg(QString::fromLatin1(table)),
+                                             {{QStringLiteral("n"), party}, {QStringLiteral("d"), address}}));
     forEveryLanguageAndReport(m_company, [&](const QString& report) {
         Result<PreparedReport> pages = prepare(report);
         ASSERT_OK(pages);
