@@ -3,7 +3,6 @@
 #include "reports/rich_text_layout.h"
 #include "reports/text_measure.h"
 
-#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
 
@@ -46,46 +45,35 @@ void paintText(QPainter& painter, const Primitive& p, const Scale& s)
                       s.y);
         return;
     }
-    if (p.lines.isEmpty())
+    const std::vector<PaintedLine> lines = paintedLines(p);
+    if (lines.empty())
         return;
-    const QFont font(makeFont(p.font), painter.device());
-    painter.setFont(font);
+    // Drawn in measuring dots scaled to the device: a line takes on screen, at any zoom,
+    // and on paper the width the engine measured when it broke and placed it.
+    const double unit = measureDotsPerMm();
+    painter.save();
+    painter.scale(s.x / unit, s.y / unit);
+    painter.setFont(measuringFont(p.font, painter.device()));
     painter.setPen(p.font.color);
-    const QFontMetricsF fm(font, painter.device());
-    const double textHeight = p.lines.size() * p.lineHeight;
-    const double inner = p.rect.height() - 2 * p.padding;
-    double top = p.rect.top() + p.padding;
-    if (p.valign == VAlign::Center)
-        top += (inner - textHeight) / 2;
-    else if (p.valign == VAlign::Bottom)
-        top += inner - textHeight;
-    const double left = p.rect.left() + p.padding;
-    const double width = p.rect.width() - 2 * p.padding;
-    for (qsizetype i = 0; i < p.lines.size(); ++i) {
-        const QString& line = p.lines[i];
-        const double baseline = (top + i * p.lineHeight + p.ascent) * s.y;
-        const double w = fm.horizontalAdvance(line);
-        double x = left * s.x;
-        if (p.align == HAlign::Right)
-            x = (left + width) * s.x - w;
-        else if (p.align == HAlign::Center)
-            x = (left + width / 2) * s.x - w / 2;
-        else if (p.align == HAlign::Justify && i + 1 < p.lines.size() && line.count(QLatin1Char(' ')) > 0) {
-            // Spread the spare width over the spaces of every line but the last.
-            const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            double used = 0;
-            for (const QString& w2 : words)
-                used += fm.horizontalAdvance(w2);
-            const double gap = words.size() > 1 ? (width * s.x - used) / (words.size() - 1) : 0;
-            double wx = x;
-            for (const QString& w2 : words) {
-                painter.drawText(QPointF(wx, baseline), w2);
-                wx += fm.horizontalAdvance(w2) + gap;
-            }
+    for (const PaintedLine& line : lines) {
+        const double baseline = line.baseline * unit;
+        if (!line.justified) {
+            painter.drawText(QPointF(line.rect.left() * unit, baseline), line.text);
             continue;
         }
-        painter.drawText(QPointF(x, baseline), line);
+        // The spare width spread over the gaps between words.
+        const QStringList words = line.text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        double used = 0;
+        for (const QString& w : words)
+            used += textWidth(w, p.font);
+        const double gap = words.size() > 1 ? (line.rect.width() - used) / (words.size() - 1) : 0;
+        double x = line.rect.left();
+        for (const QString& w : words) {
+            painter.drawText(QPointF(x * unit, baseline), w);
+            x += textWidth(w, p.font) + gap;
+        }
     }
+    painter.restore();
 }
 
 void paintImage(QPainter& painter, const Primitive& p, const Scale& s)
@@ -107,6 +95,40 @@ void paintImage(QPainter& painter, const Primitive& p, const Scale& s)
 }
 
 } // namespace
+
+std::vector<PaintedLine> paintedLines(const Primitive& p)
+{
+    std::vector<PaintedLine> out;
+    if (p.kind != PrimitiveKind::Text || !p.richHtml.isEmpty())
+        return out;
+    const double textHeight = p.lines.size() * p.lineHeight;
+    const double inner = p.rect.height() - 2 * p.padding;
+    double top = p.rect.top() + p.padding;
+    if (p.valign == VAlign::Center)
+        top += (inner - textHeight) / 2;
+    else if (p.valign == VAlign::Bottom)
+        top += inner - textHeight;
+    const double left = p.rect.left() + p.padding;
+    const double width = p.rect.width() - 2 * p.padding;
+    for (qsizetype i = 0; i < p.lines.size(); ++i) {
+        PaintedLine line;
+        line.text = p.lines[i];
+        if (line.text.isEmpty())
+            continue;
+        const double lineTop = top + i * p.lineHeight;
+        line.baseline = lineTop + p.ascent;
+        const double w = textWidth(line.text, p.font);
+        double x = left;
+        if (p.align == HAlign::Right)
+            x = left + width - w;
+        else if (p.align == HAlign::Center)
+            x = left + (width - w) / 2;
+        line.justified = p.align == HAlign::Justify && i + 1 < p.lines.size() && line.text.count(QLatin1Char(' ')) > 0;
+        line.rect = QRectF(x, lineTop, line.justified ? width : w, p.lineHeight);
+        out.push_back(std::move(line));
+    }
+    return out;
+}
 
 void paintPage(QPainter& painter, const PreparedPage& page, double dotsPerMmX, double dotsPerMmY)
 {

@@ -563,6 +563,7 @@ private:
         RenderedBand out;
         out.height = b.height;
         struct Growth {
+            const ReportObject* object;
             double bottom;
             double delta;
         };
@@ -616,7 +617,7 @@ private:
                         : richTextHeight(p.richHtml, o.font, o.width - 2 * o.padding);
                     const double need = textHeight + 2 * o.padding;
                     if (need > o.height) {
-                        growths.push_back({o.top + o.height, need - o.height});
+                        growths.push_back({&o, o.top + o.height, need - o.height});
                         p.rect.setHeight(need);
                     }
                 }
@@ -676,14 +677,25 @@ private:
             }
             made.emplace_back(&o, std::move(prims));
         }
-        // Objects below a grown one move down with it; cells that touch the band's
-        // bottom grow with the band, so that a table row keeps its frames aligned.
-        double bandGrowth = 0;
-        for (auto& [o, prims] : made) {
+        // Objects below a grown one move down with it, by its growth and by however far
+        // it was moved itself (a name that wraps above an address that wraps above...);
+        // cells that touch the band's bottom grow with the band, so that a table row
+        // keeps its frames aligned.
+        std::map<const ReportObject*, double> shifts;
+        std::vector<const ReportObject*> byTop;
+        for (const auto& entry : made)
+            byTop.push_back(entry.first);
+        std::stable_sort(byTop.begin(), byTop.end(), [](const ReportObject* a, const ReportObject* b) { return a->top < b->top; });
+        for (const ReportObject* o : byTop) {
             double shift = 0;
             for (const Growth& g : growths)
-                if (g.bottom <= o->top + 0.01)
-                    shift = std::max(shift, g.delta);
+                if (g.object != o && g.bottom <= o->top + 0.01)
+                    shift = std::max(shift, shifts[g.object] + g.delta);
+            shifts[o] = shift;
+        }
+        double bandGrowth = 0;
+        for (auto& [o, prims] : made) {
+            const double shift = shifts[o];
             for (Primitive& p : prims) {
                 p.rect.translate(0, shift);
                 bandGrowth = std::max(bandGrowth, p.rect.bottom() - b.height);

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPaintDevice>
 #include <QTextLayout>
 
 namespace velmora::reports {
@@ -34,6 +35,19 @@ QFont makeFont(const FontSpec& font)
     f.setUnderline(font.underline);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(true);
+    return f;
+}
+
+double measureDotsPerMm() { return 1.0 / kMmPerPx; }
+
+QFont measuringFont(const FontSpec& font, const QPaintDevice* device)
+{
+    QFont f = makeFont(font);
+    // A painter turns points into pixels at its device's resolution: ask for the size
+    // that gives as many pixels as the measuring device gives.
+    const int deviceDpi = device ? device->logicalDpiY() : 0;
+    if (deviceDpi > 0)
+        f.setPointSizeF(font.size * kDpi / deviceDpi);
     return f;
 }
 

@@ -18,6 +18,9 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-client python3-aiosmtpd
   fpc lua5.4 xvfb xauth fonts-dejavu-core
+  # Chinese and Japanese glyphs for reports printed in those languages; fonts as wide as
+  # Arial, Times New Roman and Courier New for templates that name them.
+  fonts-wqy-microhei fonts-liberation2
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -12,8 +12,10 @@
 #include "data/services/ini_file.h"
 #include "reports/invoice_signing.h"
 #include "reports/parameter_definition.h"
+#include "reports/page_painter.h"
 #include "reports/report_files.h"
 #include "reports/rich_text_layout.h"
+#include "reports/text_measure.h"
 #include "reports/report_job.h"
 #include "reports/report_expressions.h"
 #include "reports/report_service.h"
@@ -28,6 +30,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QGlyphRun>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -35,8 +38,11 @@
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace velmora;
 using namespace velmora::reports;
@@ -617,6 +623,99 @@ TEST_F(DemoCompany, MistypedReportNameChangesNothingOnDisk)
     EXPECT_EQ(all(*mine, QStringLiteral("Titulo")), QStringList{QStringLiteral("MI FACTURA")});
 }
 
+// Makes each interface language's default templates the company's active ones in turn
+// (as a change of language does) and hands every report they hold to `print`, the
+// blank template of a new user report included; Spanish is active again afterwards.
+void forEveryLanguageAndReport(const QString& company, const std::function<void(const QString& report)>& print)
+{
+    for (const LanguageInfo& language : languages()) {
+        const QString defaults = resolvePath(company, QStringLiteral("Informes/Modelos/%1/default").arg(language.configName));
+        const QStringList copied = SetDefaultsReports(company, defaults);
+        ASSERT_GE(copied.size(), 11) << language.configName.toStdString();
+        QStringList reports = {resolvePath(company, QStringLiteral("blank.fr3"))};
+        for (const QString& f : copied)
+            reports << reportKind(f);
+        for (const QString& report : reports) {
+            SCOPED_TRACE((language.configName + QLatin1Char('/') + report).toStdString());
+            print(report);
+        }
+    }
+    SetDefaultsReports(company, resolvePath(company, QStringLiteral("Informes/Modelos/Español/default")));
+}
+
+// A Latin letter or a digit: a line broken between two of them broke a word (Chinese
+// and Japanese break between any two characters).
+bool wordCharacter(QChar c) { return c.isDigit() || (c.isLetter() && c.script() == QChar::Script_Latin); }
+
+// Whether a line needs a character that no installed font has (printed as a box).
+bool printsMissingGlyphs(const QString& line, const FontSpec& font)
+{
+    QTextLayout layout(line, makeFont(font));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns())
+        for (quint32 glyph : run.glyphIndexes())
+            if (glyph == 0)
+                return true;
+    return false;
+}
+
+// What is wrong with how the texts of a page are laid out, one line per fault (empty
+// when nothing is): two texts whose painted lines run into each other, a line wider
+// than its box (cut on paper that clips, spilling over elsewhere), lines painted
+// below their box, a word broken in two because its box is too narrow for it, a
+// character no font can print.
+QString layoutFaults(const PreparedPage& page)
+{
+    constexpr double kTolerance = 0.05; // mm
+    struct Painted {
+        const Primitive* p;
+        std::vector<QRectF> lines;
+    };
+    std::vector<Painted> texts;
+    QStringList faults;
+    const auto name = [](const Primitive& p) {
+        return (p.bandName + QLatin1Char('.') + p.objectName + QStringLiteral(" «") + p.text.left(40) + QStringLiteral("»"));
+    };
+    for (const Primitive& p : page.items) {
+        if (p.kind != PrimitiveKind::Text || p.text.trimmed().isEmpty())
+            continue;
+        Painted t{&p, {}};
+        const QRectF inner = p.rect.adjusted(p.padding, p.padding, -p.padding, -p.padding);
+        if (!p.richHtml.isEmpty())
+            t.lines.push_back(inner); // painted clipped to its box
+        for (const PaintedLine& l : paintedLines(p))
+            t.lines.push_back(l.rect);
+        for (const QString& line : p.lines)
+            if (printsMissingGlyphs(line, p.font))
+                faults << QStringLiteral("%1 has characters no installed font has").arg(name(p));
+        for (qsizetype i = 0; i + 1 < p.lines.size(); ++i) {
+            const QString& a = p.lines[i];
+            const QString& b = p.lines[i + 1];
+            if (!a.isEmpty() && !b.isEmpty() && wordCharacter(a.back()) && wordCharacter(b.front()) && p.text.contains(a + b))
+                faults << QStringLiteral("%1 breaks a word after «%2»").arg(name(p), a);
+        }
+        for (const QRectF& l : t.lines) {
+            if (l.width() > inner.width() + kTolerance)
+                faults << QStringLiteral("%1 is %2 mm wide in a box of %3 mm").arg(name(p)).arg(l.width(), 0, 'f', 1).arg(inner.width(), 0, 'f', 1);
+            if (l.bottom() > p.rect.bottom() + kTolerance)
+                faults << QStringLiteral("%1 runs %2 mm below its box").arg(name(p)).arg(l.bottom() - p.rect.bottom(), 0, 'f', 1);
+        }
+        texts.push_back(std::move(t));
+    }
+    for (size_t i = 0; i < texts.size(); ++i)
+        for (size_t j = i + 1; j < texts.size(); ++j)
+            for (const QRectF& a : texts[i].lines)
+                for (const QRectF& b : texts[j].lines) {
+                    const QRectF both = a.intersected(b);
+                    if (both.width() > kTolerance && both.height() > kTolerance)
+                        faults << QStringLiteral("%1 runs into %2").arg(name(*texts[i].p), name(*texts[j].p));
+                }
+    faults.removeDuplicates();
+    return faults.join(QLatin1Char('\n'));
+}
+
 // A company whose settings, parties and documents hold nothing a user may leave empty:
 // a document is its number, date, party and total.
 class EmptyColumnsCompany : public ::testing::Test {
@@ -665,6 +764,16 @@ protected:
         ASSERT_OK(m_dm.openTranslations(m_dm.dataFile(QStringLiteral("idioma.mdb"))));
     }
 
+    // A report of the company, a document kind printing its one document.
+    Result<PreparedReport> prepare(const QString& report)
+    {
+        ExportJob job;
+        job.report = report;
+        if (!documentTableForKind(report).isEmpty())
+            job.key = QStringLiteral("D1");
+        return ReportExporter(m_dm).prepare(job);
+    }
+
     QTemporaryDir m_dir;
     QString m_company;
     QMap<QString, QStringList> m_keep;
@@ -689,36 +798,67 @@ TEST_F(EmptyColumnsCompany, EveryShippedTemplatePrintsEmptyPlacesEmpty)
                         numeric.insert(o.name, !o.format.isEmpty() || o.formatKind != FormatKind::Auto);
         return numeric;
     };
-    for (const LanguageInfo& language : languages()) {
-        const QString defaults = resolvePath(m_company, QStringLiteral("Informes/Modelos/%1/default").arg(language.configName));
-        const QStringList copied = SetDefaultsReports(m_company, defaults);
-        ASSERT_GE(copied.size(), 11) << language.configName.toStdString();
-        QStringList reports = {resolvePath(m_company, QStringLiteral("blank.fr3"))};
-        for (const QString& f : copied)
-            reports << reportKind(f);
-        for (const QString& report : reports) {
-            SCOPED_TRACE((language.configName + QLatin1Char('/') + report).toStdString());
-            ExportJob job;
-            job.report = report;
-            if (!documentTableForKind(report).isEmpty())
-                job.key = QStringLiteral("D1");
-            Result<PreparedReport> pages = ReportExporter(m_dm).prepare(job);
-            ASSERT_OK(pages);
-            ASSERT_GE(pages->pageCount(), 1);
-            const QString file = report.endsWith(QStringLiteral(".fr3")) ? report : templateFile(m_company, report);
-            const QHash<QString, bool> dynamic = dynamicObjects(file);
-            for (const PreparedPage& page : pages->pages)
-                for (const Primitive& p : page.items) {
-                    if (p.kind != PrimitiveKind::Text || !dynamic.contains(p.objectName))
-                        continue;
-                    for (const QString& line : p.lines) {
-                        const QString t = line.trimmed();
-                        EXPECT_FALSE(t == QLatin1String("0") && !dynamic.value(p.objectName)) << p.objectName.toStdString();
-                        EXPECT_FALSE(t.contains(stray)) << p.objectName.toStdString() << ": «" << line.toStdString() << "»";
-                    }
+    forEveryLanguageAndReport(m_company, [&](const QString& report) {
+        Result<PreparedReport> pages = prepare(report);
+        ASSERT_OK(pages);
+        ASSERT_GE(pages->pageCount(), 1);
+        const QString file = report.endsWith(QStringLiteral(".fr3")) ? report : templateFile(m_company, report);
+        const QHash<QString, bool> dynamic = dynamicObjects(file);
+        for (const PreparedPage& page : pages->pages)
+            for (const Primitive& p : page.items) {
+                if (p.kind != PrimitiveKind::Text || !dynamic.contains(p.objectName))
+                    continue;
+                for (const QString& line : p.lines) {
+                    const QString t = line.trimmed();
+                    EXPECT_FALSE(t == QLatin1String("0") && !dynamic.value(p.objectName)) << p.objectName.toStdString();
+                    EXPECT_FALSE(t.contains(stray)) << p.objectName.toStdString() << ": «" << line.toStdString() << "»";
                 }
+            }
+    });
+}
+
+TEST_F(EmptyColumnsCompany, EveryShippedTemplateLaysItsTextsOutApart)
+{
+    // Names as long as companies register them, with an address below: they wrap in
+    // their own columns and push the address down.
+    const QString company = QStringLiteral("Construcciones, Reformas y Mantenimientos Integrales del Mediterráneo, S.L.");
+    const QString party = QStringLiteral("Asociación de Comerciantes y Hosteleros del Casco Antiguo de Villanueva, S.L.U.");
+    const QString address = QStringLiteral("Calle Mayor, 1");
+    ASSERT_OK(m_dm.QueryConfiguracion().post({{QStringLiteral("Nombre"), company}, {QStringLiteral("Direccion"), address}}));
+    for (const char* table : {"CLIENTES", "PROVEEDORES", "INGRESOS", "GASTOS", "PRESUPUESTOS"})
+        ASSERT_OK(m_dm.connection()->execute(QStringLiteral("UPDATE %1 SET Nombre = :n, Direccion = :d").arg(QString::fromLatin1(table)),
+                                             {{QStringLiteral("n"), party}, {QStringLiteral("d"), address}}));
+    forEveryLanguageAndReport(m_company, [&](const QString& report) {
+        Result<PreparedReport> pages = prepare(report);
+        ASSERT_OK(pages);
+        for (int i = 0; i < pages->pageCount(); ++i) {
+            const QString faults = layoutFaults(pages->pages[size_t(i)]);
+            EXPECT_TRUE(faults.isEmpty()) << "page " << i + 1 << ":\n" << faults.toStdString();
         }
-    }
+    });
+}
+
+// Every shipped template, in every language, prints each document, receipt and list of
+// the demo company with no text running into another or out of its box.
+TEST_F(DemoCompany, EveryShippedTemplateLaysItsTextsOutApart)
+{
+    QHash<QString, QStringList> keys; // document table -> every key
+    for (const char* table : {"INGRESOS", "GASTOS", "PRESUPUESTOS"})
+        for (const QStringList& row : rows(QStringLiteral("SELECT ID_%1 FROM %1 ORDER BY ID_%1").arg(QString::fromLatin1(table))))
+            keys[QString::fromLatin1(table)] << row[0];
+    forEveryLanguageAndReport(s_company, [&](const QString& report) {
+        const QString table = documentTableForKind(report);
+        const QStringList documents = table.isEmpty() ? QStringList{QString()} : keys.value(table);
+        ASSERT_FALSE(documents.isEmpty()) << table.toStdString();
+        for (const QString& key : documents) {
+            Result<PreparedReport> pages = prepare(report, key);
+            ASSERT_OK(pages);
+            for (int i = 0; i < pages->pageCount(); ++i) {
+                const QString faults = layoutFaults(pages->pages[size_t(i)]);
+                EXPECT_TRUE(faults.isEmpty()) << key.toStdString() << " page " << i + 1 << ":\n" << faults.toStdString();
+            }
+        }
+    });
 }
 
 // Every text a shipped template or parameter definition shows has a translation row

@@ -117,6 +117,31 @@ TEST(Pagination, StretchedTextGrowsItsRowAndItsFramedNeighbours)
     EXPECT_DOUBLE_EQ(cells[2].top(), cells[1].bottom());      // the next row starts below
 }
 
+TEST(Pagination, StretchedTextsStackedInABandPushEachOtherDown)
+{
+    // A name that wraps, above an address that wraps, above a line that does not grow:
+    // each moves down by all the growth above it.
+    const QString longText = QStringLiteral("palabra otra palabra otra más y otra palabra para varias líneas");
+    auto ds = makeRecordSet({QStringLiteral("Texto:s")}, {{longText}});
+    const PreparedReport r = build(pageFrame(QStringLiteral(
+                                       "<band type=\"MasterData\" name=\"Ficha\" height=\"16\" dataset=\"frxDBDataset1\">"
+                                       "<text name=\"Nombre\" left=\"0\" top=\"0\" width=\"30\" height=\"5\" stretch=\"true\">[frxDBDataset1.\"Texto\"]</text>"
+                                       "<text name=\"Direccion\" left=\"0\" top=\"5\" width=\"30\" height=\"5\" stretch=\"true\">[frxDBDataset1.\"Texto\"]</text>"
+                                       "<text name=\"Nif\" left=\"0\" top=\"10\" width=\"30\" height=\"5\">B12345678</text></band>")),
+                                   {{QStringLiteral("frxDBDataset1"), ds.get()}});
+    ASSERT_EQ(r.pages.size(), 1u);
+    const auto rectOf = [&](const char* name) {
+        for (const Primitive& p : r.pages[0].items)
+            if (p.objectName == QLatin1String(name))
+                return p.rect;
+        return QRectF();
+    };
+    const QRectF name = rectOf("Nombre"), address = rectOf("Direccion"), nif = rectOf("Nif");
+    EXPECT_GT(name.height(), 10);
+    EXPECT_NEAR(address.top(), name.bottom(), 1e-9);
+    EXPECT_NEAR(nif.top(), address.bottom(), 1e-9);
+}
+
 QString masterDetail(bool keepTogether)
 {
     return pageFrame(QStringLiteral(
