@@ -60,8 +60,8 @@ TEST(BatchMailing, DeliversOverOneConnectionAndListsWhatCouldNotBeSent)
     EXPECT_FALSE(run.running());
     ASSERT_EQ(run.processedCount(), 20);
     EXPECT_EQ(run.sentCount(), 18);
-    // One connection, and one more only after the server dropped it on the refusal.
-    EXPECT_LE(run.connectionsOpened(), 2);
+    // One connection for the whole run, the refused recipient included.
+    EXPECT_EQ(run.connectionsOpened(), 1);
     EXPECT_EQ(c.server.received().size(), 18);
     const MailOutcome& noAddress = run.outcomes()[6];
     EXPECT_EQ(noAddress.key, keys[6]);

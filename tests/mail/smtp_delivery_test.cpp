@@ -59,7 +59,8 @@ TEST(SmtpDelivery, OneConnectionCarriesPlainHtmlAndAttachedMessagesAsBuilt)
     plain.cc = QStringLiteral("copia@example.com");
     plain.bcc = QStringLiteral("oculta@example.com");
     plain.subject = QStringLiteral("Factura nº 7 — «junio»");
-    plain.body = QStringLiteral("Estimado cliente:\nAdjuntamos su factura. 5 < 7 y 7 > 5.");
+    // Lines that start with a dot, a lone one among them, must not end the message.
+    plain.body = QStringLiteral("Estimado cliente:\nAdjuntamos su factura. 5 < 7 y 7 > 5.\n.\n..y sigue");
     plain.priority = MailPriority::High;
     plain.readReceipt = true;
     ASSERT_OK(session.send(plain));
@@ -210,6 +211,8 @@ TEST(SmtpDelivery, ASessionGoesOnAfterAMessageFails)
         results << session.send(mail).ok();
     }
     EXPECT_EQ(results, (QList<bool>{true, false, false, true}));
+    // The refusal is reset on the same connection: it does not cost a new one.
+    EXPECT_EQ(session.connectionsOpened(), 1);
     QStringList delivered;
     for (const QJsonObject& m : server.received())
         delivered << strings(m.value(QStringLiteral("rcpt_tos")));
