@@ -14,6 +14,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QEventLoop>
+#include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
@@ -67,6 +68,9 @@ TEST(MailingWindow, RunsOnTheEventLoopRefusesToCloseAndSumsUp)
     window->show();
     set2030(*window->Fields);
     ASSERT_EQ(window->cxGrid1->model()->rowCount(), 6);
+    // Translated captions keep their colon.
+    for (const QLabel* label : window->findChildren<QLabel*>())
+        EXPECT_TRUE(label->text().endsWith(QLatin1Char(':'))) << label->text().toStdString();
 
     QEventLoop loop;
     QObject::connect(window.get(), &TFormEnviar::runFinished, &loop, &QEventLoop::quit);
@@ -111,6 +115,9 @@ TEST(MailingWindow, DetenerDuringTheFourthDocumentSendsTheFifthAndStops)
     ASSERT_TRUE(window->lastRun());
     EXPECT_EQ(window->lastRun()->processedCount(), 5);
     EXPECT_EQ(c.server.received().size(), 5);
+    // The summary counts the documents the stop left out.
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_TRUE(messages.texts[0].contains(QStringLiteral("5 de 10"))) << messages.texts[0].toStdString();
 }
 
 TEST(PrintingWindow, PrintsEachCopyToThePrinter)

@@ -4,6 +4,7 @@
 #include "data/localization/shown_text.h"
 #include "data/services/class_registry.h"
 #include "forms/ui/list_messages.h"
+#include "forms/ui/main_config.h"
 #include "forms/ui/qdbform_list.h"
 
 #include <QDateEdit>
@@ -35,7 +36,12 @@ QDate dateOf(const QDateEdit* edit) { return edit->date() == kBlankDate ? QDate(
 
 } // namespace
 
-QString BatchFilterFields::tr_(const QString& text) const { return m_dm.qLocalize(text); }
+QString batchText(const DataModuleMain& dm, const QString& text)
+{
+    return forms::translateCaption([&dm](const QString& t) { return dm.qLocalize(t); }, text);
+}
+
+QString BatchFilterFields::tr_(const QString& text) const { return batchText(m_dm, text); }
 
 BatchFilterFields::BatchFilterFields(DataModuleMain& dm, bool withPickers, QWidget* parent) : QWidget(parent), m_dm(dm)
 {
