@@ -6,6 +6,8 @@
 
 #include "data/services/class_registry.h"
 #include "forms/ui/list_messages.h"
+#include "forms/ui/qdbform_list.h"
+#include "forms/ui/register_forms.h"
 #include "reports/batch/ui/batch_filter_fields.h"
 #include "reports/batch/ui/form_enviar.h"
 #include "reports/batch/ui/form_imprimir.h"
@@ -13,7 +15,10 @@
 
 #include <QDateEdit>
 #include <QDir>
+#include <QApplication>
 #include <QEventLoop>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
@@ -154,4 +159,27 @@ TEST(PrintingWindow, PrintsEachCopyToThePrinter)
     window->ButtonAceptar->click();
     EXPECT_TRUE(printed.isEmpty());
     EXPECT_EQ(messages.texts.size(), 1);
+}
+
+TEST(PrintingWindow, TheNamePickerCopiesTheChosenCustomersName)
+{
+    BatchCompany c;
+    forms::registerFormWindows(c.dm);
+    auto window = openByName<TFormImprimir>(c.dm, QStringLiteral("TFormImprimir"));
+    ASSERT_TRUE(window);
+    window->show();
+    bool selectable = false;
+    // The picker runs modally: answer it from the event loop as a user would, with Enter.
+    QTimer::singleShot(0, window.get(), [&] {
+        QApplication::processEvents();
+        auto* list = qobject_cast<forms::TQDBFormList*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(list);
+        selectable = list->ActionSeleccionar->isEnabled();
+        list->ActionSeleccionar->trigger();
+        if (list->isVisible())
+            list->reject();
+    });
+    window->Fields->ButtonBuscar->click();
+    EXPECT_TRUE(selectable);
+    EXPECT_FALSE(window->Fields->EditNombre->text().isEmpty());
 }

@@ -67,21 +67,21 @@ BatchFilterFields::BatchFilterFields(DataModuleMain& dm, bool withPickers, QWidg
     ButtonBuscarHasta = button("ButtonBuscarHasta");
     ButtonBuscar = button("ButtonBuscar");
 
+    // Each "..." sits right of the field it fills; without pickers their columns stay empty.
     grid->addWidget(new QLabel(tr_(VTEXT("Fecha inicial:")), this), 0, 0);
-    grid->addWidget(DateEditDesde, 0, 1);
-    grid->addWidget(new QLabel(tr_(VTEXT("Fecha final:")), this), 0, 2);
-    grid->addWidget(DateEditHasta, 0, 3);
+    grid->addWidget(DateEditDesde, 0, 1, 1, 2);
+    grid->addWidget(new QLabel(tr_(VTEXT("Fecha final:")), this), 0, 3);
+    grid->addWidget(DateEditHasta, 0, 4, 1, 2);
     grid->addWidget(new QLabel(tr_(VTEXT("Desde:")), this), 1, 0);
     grid->addWidget(EditDesde, 1, 1);
-    grid->addWidget(new QLabel(tr_(VTEXT("Hasta:")), this), 1, 2);
-    grid->addWidget(EditHasta, 1, 3);
+    grid->addWidget(ButtonBuscarDesde, 1, 2);
+    grid->addWidget(new QLabel(tr_(VTEXT("Hasta:")), this), 1, 3);
+    grid->addWidget(EditHasta, 1, 4);
+    grid->addWidget(ButtonBuscarHasta, 1, 5);
     grid->addWidget(new QLabel(tr_(VTEXT("Nombre:")), this), 2, 0);
-    grid->addWidget(EditNombre, 2, 1, 1, 3);
-    if (withPickers) {
-        grid->addWidget(ButtonBuscarDesde, 1, 4);
-        grid->addWidget(ButtonBuscarHasta, 1, 5);
-        grid->addWidget(ButtonBuscar, 2, 4);
-    } else {
+    grid->addWidget(EditNombre, 2, 1, 1, 4);
+    grid->addWidget(ButtonBuscar, 2, 5);
+    if (!withPickers) {
         ButtonBuscarDesde->hide();
         ButtonBuscarHasta->hide();
         ButtonBuscar->hide();
