@@ -67,21 +67,25 @@ BatchFilterFields::BatchFilterFields(DataModuleMain& dm, bool withPickers, QWidg
     ButtonBuscarHasta = button("ButtonBuscarHasta");
     ButtonBuscar = button("ButtonBuscar");
 
-    // Each "..." sits right of the field it fills; without pickers their columns stay empty.
+    // Each "..." sits right of the field it fills; without pickers the fields take its place.
+    const int span = withPickers ? 1 : 2;
     grid->addWidget(new QLabel(tr_(VTEXT("Fecha inicial:")), this), 0, 0);
     grid->addWidget(DateEditDesde, 0, 1, 1, 2);
     grid->addWidget(new QLabel(tr_(VTEXT("Fecha final:")), this), 0, 3);
     grid->addWidget(DateEditHasta, 0, 4, 1, 2);
     grid->addWidget(new QLabel(tr_(VTEXT("Desde:")), this), 1, 0);
-    grid->addWidget(EditDesde, 1, 1);
-    grid->addWidget(ButtonBuscarDesde, 1, 2);
+    grid->addWidget(EditDesde, 1, 1, 1, span);
     grid->addWidget(new QLabel(tr_(VTEXT("Hasta:")), this), 1, 3);
-    grid->addWidget(EditHasta, 1, 4);
-    grid->addWidget(ButtonBuscarHasta, 1, 5);
+    grid->addWidget(EditHasta, 1, 4, 1, span);
     grid->addWidget(new QLabel(tr_(VTEXT("Nombre:")), this), 2, 0);
-    grid->addWidget(EditNombre, 2, 1, 1, 4);
-    grid->addWidget(ButtonBuscar, 2, 5);
-    if (!withPickers) {
+    grid->addWidget(EditNombre, 2, 1, 1, 3 + span);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(4, 1);
+    if (withPickers) {
+        grid->addWidget(ButtonBuscarDesde, 1, 2);
+        grid->addWidget(ButtonBuscarHasta, 1, 5);
+        grid->addWidget(ButtonBuscar, 2, 5);
+    } else {
         ButtonBuscarDesde->hide();
         ButtonBuscarHasta->hide();
         ButtonBuscar->hide();
