@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -217,6 +218,24 @@ TEST(SmtpDelivery, ASessionGoesOnAfterAMessageFails)
     for (const QJsonObject& m : server.received())
         delivered << strings(m.value(QStringLiteral("rcpt_tos")));
     EXPECT_EQ(delivered, (QStringList{u"uno@example.com"_s, u"tres@example.com"_s}));
+}
+
+TEST(SmtpDelivery, AConnectionTheServerClosedMeanwhileIsOpenedAgain)
+{
+    SmtpServer server;
+    ASSERT_TRUE(server.started()) << server.startError().toStdString();
+    const SmtpSettings settings = server.settings(SmtpServer::Kind::StartTls);
+    SmtpSession session(settings);
+    for (const char* to : {"cierre@example.com", "dos@example.com"}) {
+        OutgoingMail mail = OutgoingMail::fromSettings(settings);
+        mail.to = QString::fromUtf8(to);
+        mail.subject = QStringLiteral("Factura");
+        mail.body = QStringLiteral("x");
+        EXPECT_OK(session.send(mail));
+        QThread::msleep(500); // the server closes the first connection meanwhile
+    }
+    EXPECT_EQ(session.connectionsOpened(), 2);
+    EXPECT_EQ(server.received().size(), 2);
 }
 
 TEST(MimeMessage, RefusesBadInputBeforeAnythingIsSent)
