@@ -4,7 +4,8 @@
 // SmtpSettings::caFile, host name included) and authenticates; later sends reuse the
 // connection while the server keeps it open, and reconnect when it has closed it.
 // Each send has its own envelope: nothing of one message's recipients stays for the
-// next. Use it from one thread at a time.
+// next. A message the server refuses (a recipient, the sender, the content) is reset
+// with RSET and the connection carries the next one. Use it from one thread at a time.
 //
 // A batch run:
 //     Result<SmtpSettings> settings = smtpSettings(dm.QueryConfiguracion());
@@ -51,7 +52,9 @@ public:
 
 private:
     struct Curl;
+    Status connect();
     Status perform(const PreparedMail& prepared);
+    Error failure(const QString& detail) const;
     QString url() const;
 
     SmtpSettings m_settings;

@@ -3,11 +3,10 @@
 // (it should be one).
 
 #include "data/data_module.h"
-#include "data/services/ini_file.h"
 #include "reports/batch/batch_mailing.h"
 
-#include <QDir>
-#include <QGuiApplication>
+#include "demo_bench.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -27,12 +26,9 @@ constexpr int kInvoices = 500;
 void BM_MailInvoicesInOneBatch(benchmark::State& state)
 {
     QTemporaryDir dir;
-    const QString company = dir.filePath(QStringLiteral("empresa"));
-    QProcess init;
-    init.start(QStringLiteral(VELMORA_CLI_PATH), {QStringLiteral("init"), company, QStringLiteral("--demo")});
-    init.waitForFinished(180000);
-    if (init.exitCode() != 0) {
-        state.SkipWithError("velmora-cli init --demo failed");
+    DataModuleMain dm;
+    if (const char* failed = bench::openDemoCompany(dm, dir.filePath(QStringLiteral("empresa")))) {
+        state.SkipWithError(failed);
         return;
     }
     // The test SMTP server, stopped when its standard input closes.
@@ -45,13 +41,6 @@ void BM_MailInvoicesInOneBatch(benchmark::State& state)
     }
     const QJsonObject ports = QJsonDocument::fromJson(server.readLine()).object();
 
-    DataModuleMain dm;
-    const IniFile cfg = IniFile::load(QDir(company).filePath(QStringLiteral("cfg.ini")));
-    dm.sPath = company;
-    if (!dm.openConnection(cfg.value(QStringLiteral("Server"), QStringLiteral("ConnectionString")))) {
-        state.SkipWithError("the demo company does not open");
-        return;
-    }
     Database& db = *dm.connection();
     bool ok = db.execute(QStringLiteral("UPDATE configuracion SET SMTPNativo = false, SMTPServidor = '127.0.0.1', "
                                         "SMTPPuerto = :p, SMTPTLS = '', SMTPUsuario = '', SMTPEmail = 'facturas@velmora.test'"),
@@ -99,16 +88,3 @@ void BM_MailInvoicesInOneBatch(benchmark::State& state)
 BENCHMARK(BM_MailInvoicesInOneBatch)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -4,13 +4,11 @@
 // batch; a leak per invoice shows as their difference.
 
 #include "data/data_module.h"
-#include "data/services/ini_file.h"
 #include "reports/report_job.h"
 
-#include <QDir>
+#include "demo_bench.h"
+
 #include <QFile>
-#include <QGuiApplication>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -37,20 +35,9 @@ double residentMegabytes()
 void BM_ExportInvoicesToPdf(benchmark::State& state)
 {
     QTemporaryDir dir;
-    const QString company = dir.filePath(QStringLiteral("empresa"));
-    QProcess init;
-    init.start(QStringLiteral(VELMORA_CLI_PATH), {QStringLiteral("init"), company, QStringLiteral("--demo")});
-    init.waitForFinished(180000);
-    if (init.exitCode() != 0) {
-        state.SkipWithError("velmora-cli init --demo failed");
-        return;
-    }
     DataModuleMain dm;
-    const IniFile cfg = IniFile::load(QDir(company).filePath(QStringLiteral("cfg.ini")));
-    dm.sPath = company;
-    if (!dm.openConnection(cfg.value(QStringLiteral("Server"), QStringLiteral("ConnectionString"))) ||
-        !dm.QueryConfiguracion().open(*dm.connection())) {
-        state.SkipWithError("the demo company does not open");
+    if (const char* failed = bench::openDemoCompany(dm, dir.filePath(QStringLiteral("empresa")))) {
+        state.SkipWithError(failed);
         return;
     }
     QStringList keys;
@@ -90,17 +77,3 @@ void BM_ExportInvoicesToPdf(benchmark::State& state)
 BENCHMARK(BM_ExportInvoicesToPdf)->Iterations(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    // Reports paint text, which needs the GUI kind of application; no display is used.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

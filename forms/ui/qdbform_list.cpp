@@ -395,8 +395,10 @@ void TQDBFormList::updateActions()
     }
     // Enter edits in a child window; in a picker it belongs to Seleccionar (the grid
     // passes Enter to the list, which decides).
-    ActionSeleccionar->setEnabled(m_picker && rows);
-    ActionSeleccionar->setVisible(ActionSeleccionar->isEnabled());
+    // Shown before it is enabled: a hidden QAction stays disabled whatever it is told.
+    const bool selectable = m_picker && rows;
+    ActionSeleccionar->setVisible(selectable);
+    ActionSeleccionar->setEnabled(selectable);
     ActionImprimir->setEnabled(rows);
     ActionEnviar->setEnabled(rows);
 }

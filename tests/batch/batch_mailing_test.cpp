@@ -8,15 +8,20 @@
 #include "data/recordset/field.h"
 #include "reports/batch/batch_mailing.h"
 #include "reports/batch/batch_printing.h"
+#include "result_assert.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 using namespace velmora;
 using namespace velmora::reports;
 using velmora::test::BatchCompany;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -60,8 +65,8 @@ TEST(BatchMailing, DeliversOverOneConnectionAndListsWhatCouldNotBeSent)
     EXPECT_FALSE(run.running());
     ASSERT_EQ(run.processedCount(), 20);
     EXPECT_EQ(run.sentCount(), 18);
-    // One connection, and one more only after the server dropped it on the refusal.
-    EXPECT_LE(run.connectionsOpened(), 2);
+    // One connection for the whole run, the refused recipient included.
+    EXPECT_EQ(run.connectionsOpened(), 1);
     EXPECT_EQ(c.server.received().size(), 18);
     const MailOutcome& noAddress = run.outcomes()[6];
     EXPECT_EQ(noAddress.key, keys[6]);
@@ -98,6 +103,47 @@ TEST(BatchMailing, StopDuringTheFourthDocumentEndsAfterTheFifth)
     EXPECT_EQ(run.sentCount(), 5);
     EXPECT_EQ(run.connectionsOpened(), 1);
     EXPECT_EQ(c.server.received().size(), 5);
+}
+
+TEST(BatchMailing, SalesInvoicesGoOutSigned)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
+        GTEST_SKIP() << "openssl not installed";
+    if (!QFileInfo::exists(QStringLiteral(VELMORA_SIGNING_LIB_DIR "/libqPDF.so.1")))
+        GTEST_SKIP() << "libqPDF not built";
+    BatchCompany c;
+    const QStringList keys = c.addInvoices(2);
+    const QString keyPem = c.company.dir.filePath(QStringLiteral("k.pem"));
+    const QString certPem = c.company.dir.filePath(QStringLiteral("c.pem"));
+    const QString p12 = c.company.dir.filePath(QStringLiteral("c.p12"));
+    for (const QStringList& args :
+         {QStringList{u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-keyout"_s, keyPem, u"-out"_s,
+                      certPem, u"-days"_s, u"2"_s, u"-subj"_s, u"/CN=Velmora prueba"_s},
+          QStringList{u"pkcs12"_s, u"-export"_s, u"-inkey"_s, keyPem, u"-in"_s, certPem, u"-out"_s, p12,
+                      u"-passout"_s, u"pass:clave"_s}}) {
+        QProcess ssl;
+        ssl.start(QStringLiteral("openssl"), args);
+        ASSERT_TRUE(ssl.waitForFinished(60000));
+        ASSERT_EQ(ssl.exitCode(), 0) << ssl.readAllStandardError().toStdString();
+    }
+    ASSERT_OK(c.dm.QueryConfiguracion().post(
+        {{u"FirmaCertificado"_s, p12}, {u"FirmaCertificadoPassword"_s, u"clave"_s}}));
+
+    BatchMailing run(c.dm, BatchMailOptions{{QStringLiteral(VELMORA_SIGNING_LIB_DIR)}});
+    ASSERT_TRUE(run.start(year2030()).ok());
+    run.runToEnd();
+    ASSERT_EQ(run.sentCount(), 2);
+    EXPECT_FALSE(run.outcomes()[0].signatureRefused);
+    // The PDF left in the data folder is signed, and it is the one the mail carried.
+    QFile pdf(c.company.dir.filePath(keys[0] + QStringLiteral(".pdf")));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_TRUE(bytes.contains("/ByteRange"));
+    QStringList attached;
+    for (const QJsonValue& p : c.server.received().first().value(QStringLiteral("parts")).toArray())
+        if (p.toObject().value(QStringLiteral("disposition")).toString() == QLatin1String("attachment"))
+            attached << p.toObject().value(QStringLiteral("sha256")).toString();
+    EXPECT_EQ(attached, QStringList{QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())});
 }
 
 TEST(BatchMailing, SettingsThatCannotSendStartNothing)

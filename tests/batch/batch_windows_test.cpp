@@ -6,6 +6,8 @@
 
 #include "data/services/class_registry.h"
 #include "forms/ui/list_messages.h"
+#include "forms/ui/qdbform_list.h"
+#include "forms/ui/register_forms.h"
 #include "reports/batch/ui/batch_filter_fields.h"
 #include "reports/batch/ui/form_enviar.h"
 #include "reports/batch/ui/form_imprimir.h"
@@ -13,7 +15,11 @@
 
 #include <QDateEdit>
 #include <QDir>
+#include <QApplication>
 #include <QEventLoop>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
@@ -67,6 +73,9 @@ TEST(MailingWindow, RunsOnTheEventLoopRefusesToCloseAndSumsUp)
     window->show();
     set2030(*window->Fields);
     ASSERT_EQ(window->cxGrid1->model()->rowCount(), 6);
+    // Translated captions keep their colon.
+    for (const QLabel* label : window->findChildren<QLabel*>())
+        EXPECT_TRUE(label->text().endsWith(QLatin1Char(':'))) << label->text().toStdString();
 
     QEventLoop loop;
     QObject::connect(window.get(), &TFormEnviar::runFinished, &loop, &QEventLoop::quit);
@@ -111,6 +120,9 @@ TEST(MailingWindow, DetenerDuringTheFourthDocumentSendsTheFifthAndStops)
     ASSERT_TRUE(window->lastRun());
     EXPECT_EQ(window->lastRun()->processedCount(), 5);
     EXPECT_EQ(c.server.received().size(), 5);
+    // The summary counts the documents the stop left out.
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_TRUE(messages.texts[0].contains(QStringLiteral("5 de 10"))) << messages.texts[0].toStdString();
 }
 
 TEST(PrintingWindow, PrintsEachCopyToThePrinter)
@@ -147,4 +159,27 @@ TEST(PrintingWindow, PrintsEachCopyToThePrinter)
     window->ButtonAceptar->click();
     EXPECT_TRUE(printed.isEmpty());
     EXPECT_EQ(messages.texts.size(), 1);
+}
+
+TEST(PrintingWindow, TheNamePickerCopiesTheChosenCustomersName)
+{
+    BatchCompany c;
+    forms::registerFormWindows(c.dm);
+    auto window = openByName<TFormImprimir>(c.dm, QStringLiteral("TFormImprimir"));
+    ASSERT_TRUE(window);
+    window->show();
+    bool selectable = false;
+    // The picker runs modally: answer it from the event loop as a user would, with Enter.
+    QTimer::singleShot(0, window.get(), [&] {
+        QApplication::processEvents();
+        auto* list = qobject_cast<forms::TQDBFormList*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(list);
+        selectable = list->ActionSeleccionar->isEnabled();
+        list->ActionSeleccionar->trigger();
+        if (list->isVisible())
+            list->reject();
+    });
+    window->Fields->ButtonBuscar->click();
+    EXPECT_TRUE(selectable);
+    EXPECT_FALSE(window->Fields->EditNombre->text().isEmpty());
 }

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,8 @@ TEST(SmtpDelivery, OneConnectionCarriesPlainHtmlAndAttachedMessagesAsBuilt)
     plain.cc = QStringLiteral("copia@example.com");
     plain.bcc = QStringLiteral("oculta@example.com");
     plain.subject = QStringLiteral("Factura nº 7 — «junio»");
-    plain.body = QStringLiteral("Estimado cliente:\nAdjuntamos su factura. 5 < 7 y 7 > 5.");
+    // Lines that start with a dot, a lone one among them, must not end the message.
+    plain.body = QStringLiteral("Estimado cliente:\nAdjuntamos su factura. 5 < 7 y 7 > 5.\n.\n..y sigue");
     plain.priority = MailPriority::High;
     plain.readReceipt = true;
     ASSERT_OK(session.send(plain));
@@ -210,10 +212,30 @@ TEST(SmtpDelivery, ASessionGoesOnAfterAMessageFails)
         results << session.send(mail).ok();
     }
     EXPECT_EQ(results, (QList<bool>{true, false, false, true}));
+    // The refusal is reset on the same connection: it does not cost a new one.
+    EXPECT_EQ(session.connectionsOpened(), 1);
     QStringList delivered;
     for (const QJsonObject& m : server.received())
         delivered << strings(m.value(QStringLiteral("rcpt_tos")));
     EXPECT_EQ(delivered, (QStringList{u"uno@example.com"_s, u"tres@example.com"_s}));
+}
+
+TEST(SmtpDelivery, AConnectionTheServerClosedMeanwhileIsOpenedAgain)
+{
+    SmtpServer server;
+    ASSERT_TRUE(server.started()) << server.startError().toStdString();
+    const SmtpSettings settings = server.settings(SmtpServer::Kind::StartTls);
+    SmtpSession session(settings);
+    for (const char* to : {"cierre@example.com", "dos@example.com"}) {
+        OutgoingMail mail = OutgoingMail::fromSettings(settings);
+        mail.to = QString::fromUtf8(to);
+        mail.subject = QStringLiteral("Factura");
+        mail.body = QStringLiteral("x");
+        EXPECT_OK(session.send(mail));
+        QThread::msleep(500); // the server closes the first connection meanwhile
+    }
+    EXPECT_EQ(session.connectionsOpened(), 2);
+    EXPECT_EQ(server.received().size(), 2);
 }
 
 TEST(MimeMessage, RefusesBadInputBeforeAnythingIsSent)

@@ -18,8 +18,9 @@ loopback ports and prints one line of JSON when all listen:
 Every accepted message is saved as N.json: the envelope, the client's connection, the
 authenticated user, and the message as Python's own e-mail parser reads it (decoded
 headers, every part with its type, file name, text and SHA-256), plus the raw bytes in
-N.eml. A recipient starting with "rechazo@" is refused with 550. Runs until its
-standard input closes (the test that started it ends).
+N.eml. A recipient starting with "rechazo@" is refused with 550; after a message to
+one starting with "cierre@" the server closes the connection, as servers do with one
+left idle. Runs until its standard input closes (the test that started it ends).
 """
 
 import asyncio
@@ -140,6 +141,9 @@ class Handler:
             "parts": describe(message),
         }
         self.spool.save(record, raw)
+        if any(r.lower().startswith("cierre@") for r in envelope.rcpt_tos):
+            # After the reply has gone out.
+            asyncio.get_running_loop().call_later(0.2, server.transport.close)
         return "250 OK guardado"
 
 

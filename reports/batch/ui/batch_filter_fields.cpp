@@ -4,6 +4,7 @@
 #include "data/localization/shown_text.h"
 #include "data/services/class_registry.h"
 #include "forms/ui/list_messages.h"
+#include "forms/ui/main_config.h"
 #include "forms/ui/qdbform_list.h"
 
 #include <QDateEdit>
@@ -35,7 +36,12 @@ QDate dateOf(const QDateEdit* edit) { return edit->date() == kBlankDate ? QDate(
 
 } // namespace
 
-QString BatchFilterFields::tr_(const QString& text) const { return m_dm.qLocalize(text); }
+QString batchText(const DataModuleMain& dm, const QString& text)
+{
+    return forms::translateCaption([&dm](const QString& t) { return dm.qLocalize(t); }, text);
+}
+
+QString BatchFilterFields::tr_(const QString& text) const { return batchText(m_dm, text); }
 
 BatchFilterFields::BatchFilterFields(DataModuleMain& dm, bool withPickers, QWidget* parent) : QWidget(parent), m_dm(dm)
 {
@@ -61,20 +67,24 @@ BatchFilterFields::BatchFilterFields(DataModuleMain& dm, bool withPickers, QWidg
     ButtonBuscarHasta = button("ButtonBuscarHasta");
     ButtonBuscar = button("ButtonBuscar");
 
+    // Each "..." sits right of the field it fills; without pickers the fields take its place.
+    const int span = withPickers ? 1 : 2;
     grid->addWidget(new QLabel(tr_(VTEXT("Fecha inicial:")), this), 0, 0);
-    grid->addWidget(DateEditDesde, 0, 1);
-    grid->addWidget(new QLabel(tr_(VTEXT("Fecha final:")), this), 0, 2);
-    grid->addWidget(DateEditHasta, 0, 3);
+    grid->addWidget(DateEditDesde, 0, 1, 1, 2);
+    grid->addWidget(new QLabel(tr_(VTEXT("Fecha final:")), this), 0, 3);
+    grid->addWidget(DateEditHasta, 0, 4, 1, 2);
     grid->addWidget(new QLabel(tr_(VTEXT("Desde:")), this), 1, 0);
-    grid->addWidget(EditDesde, 1, 1);
-    grid->addWidget(new QLabel(tr_(VTEXT("Hasta:")), this), 1, 2);
-    grid->addWidget(EditHasta, 1, 3);
+    grid->addWidget(EditDesde, 1, 1, 1, span);
+    grid->addWidget(new QLabel(tr_(VTEXT("Hasta:")), this), 1, 3);
+    grid->addWidget(EditHasta, 1, 4, 1, span);
     grid->addWidget(new QLabel(tr_(VTEXT("Nombre:")), this), 2, 0);
-    grid->addWidget(EditNombre, 2, 1, 1, 3);
+    grid->addWidget(EditNombre, 2, 1, 1, 3 + span);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(4, 1);
     if (withPickers) {
-        grid->addWidget(ButtonBuscarDesde, 1, 4);
+        grid->addWidget(ButtonBuscarDesde, 1, 2);
         grid->addWidget(ButtonBuscarHasta, 1, 5);
-        grid->addWidget(ButtonBuscar, 2, 4);
+        grid->addWidget(ButtonBuscar, 2, 5);
     } else {
         ButtonBuscarDesde->hide();
         ButtonBuscarHasta->hide();

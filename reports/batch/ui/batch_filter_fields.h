@@ -20,6 +20,9 @@ class DataModuleMain;
 
 namespace velmora::reports::ui {
 
+// A shown text of the batch windows in the user's language; a caption keeps its colon.
+QString batchText(const DataModuleMain& dm, const QString& text);
+
 class BatchFilterFields : public QWidget {
     Q_OBJECT
 public:

@@ -24,7 +24,7 @@
 
 namespace velmora::reports::ui {
 
-QString TFormEnviar::tr_(const QString& text) const { return m_dm.qLocalize(text); }
+QString TFormEnviar::tr_(const QString& text) const { return batchText(m_dm, text); }
 
 TFormEnviar::TFormEnviar(DataModuleMain& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
 {
@@ -65,7 +65,6 @@ TFormEnviar::TFormEnviar(DataModuleMain& dm, QWidget* parent) : QDialog(parent),
     cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid1->verticalHeader()->hide();
-    cxGrid1->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(cxGrid1, 1);
 
     ProgressBar = new QProgressBar(this);
@@ -135,6 +134,7 @@ void TFormEnviar::refreshList()
                             new QStandardItem(mailingValue(q, k.table, QStringLiteral("NIF")).toString()), total});
     }
     cxGrid1->resizeColumnsToContents();
+    cxGrid1->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch); // the name takes the room left
     ProgressBar->setRange(0, qMax(1, m_model->rowCount()));
     ProgressBar->setValue(0);
     ProgressBar->setFormat(tr_(VTEXT("%1 de %2")).arg(0).arg(m_model->rowCount()));
@@ -208,7 +208,8 @@ void TFormEnviar::showSummary()
         failed << who + QStringLiteral(": ") +
                       (o.sent ? tr_(VTEXT("enviado sin firmar")) : o.error.message(localize).simplified());
     }
-    const QStringList args{QString::number(m_run->sentCount()), QString::number(m_run->processedCount()),
+    // Out of every listed document: after "Detener" the ones never reached count as not sent.
+    const QStringList args{QString::number(m_run->sentCount()), QString::number(m_run->documentCount()),
                            QLatin1Char('\n') + failed.join(QLatin1Char('\n'))};
     if (failed.isEmpty())
         forms::showMessage(m_dm, this, forms::MessageKind::Information, VTEXT("Se han enviado %1 de %2 documentos."),

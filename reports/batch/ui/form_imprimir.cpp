@@ -19,7 +19,7 @@
 
 namespace velmora::reports::ui {
 
-QString TFormImprimir::tr_(const QString& text) const { return m_dm.qLocalize(text); }
+QString TFormImprimir::tr_(const QString& text) const { return batchText(m_dm, text); }
 
 TFormImprimir::TFormImprimir(DataModuleMain& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
 {
