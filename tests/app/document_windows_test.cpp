@@ -16,6 +16,7 @@
 #include "documents/ui/document_lists.h"
 #include "documents/ui/document_totals_panel.h"
 #include "forms/ui/db_check_controls.h"
+#include "forms/ui/db_number_edit.h"
 #include "forms/ui/db_text_controls.h"
 #include "forms/ui/lookup_combo_box.h"
 #include "forms/ui/server_mode_grid_view.h"
