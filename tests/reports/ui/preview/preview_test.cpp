@@ -221,8 +221,9 @@ TEST_F(PreviewWindow, SendOpensTheMailClientWithThePdfAttached)
     const QString first = out.filePath(QStringLiteral("factura.pdf"));
     ASSERT_EQ(xdgEmail.calls().size(), 2);
     EXPECT_EQ(xdgEmail.calls()[0],
-              (QStringList{QStringLiteral("--utf8"), QStringLiteral("--to"), QStringLiteral("Email"), QStringLiteral("--cc"),
-                           QStringLiteral("copia@example.com"), QStringLiteral("--subject"), QStringLiteral("Su factura"),
+              // The preview knows no recipient: the placeholder "Email" stays out, and the
+              // user's mail client opens with an empty To.
+              (QStringList{QStringLiteral("--utf8"), QStringLiteral("--cc"), QStringLiteral("copia@example.com"), QStringLiteral("--subject"), QStringLiteral("Su factura"),
                            QStringLiteral("--body"), QStringLiteral("Adjunta."), QStringLiteral("--attach"), first}));
     EXPECT_EQ(xdgEmail.calls()[1].last(), out.filePath(QStringLiteral("otra.PDF")));
     EXPECT_TRUE(readAll(first).startsWith("%PDF"));
