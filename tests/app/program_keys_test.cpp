@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
@@ -50,6 +51,10 @@ protected:
     {
         app();
         ASSERT_TRUE(company.ok);
+        // The demo's scheduled invoices are not due: their message box would wait for
+        // an answer these tests do not give.
+        ASSERT_TRUE(company.dm.connection()->execute(QStringLiteral("UPDATE INGRESOS_PROGRAMADOS SET Fecha = :F"),
+                                                     {{QStringLiteral("F"), QDateTime(QDate(2099, 1, 1), QTime(0, 0))}}).ok());
         window = std::make_unique<MainWindow>(company.dm);
         window->resize(1200, 800);
         window->show();
