@@ -278,7 +278,8 @@ TEST_F(MainWindowTest, MailCommandsOpenTheMailClient)
         w->runCommand(QStringLiteral("ActionEmail"));
         w->runCommand(QStringLiteral("ActionBuzon"));
         ASSERT_EQ(xdgEmail.calls().size(), 2);
-        EXPECT_EQ(xdgEmail.calls()[0], (QStringList{QStringLiteral("--utf8"), QStringLiteral("--to"), QStringLiteral("Email")}));
+        // No list in front: no recipient, and never the placeholder "Email" as one.
+        EXPECT_EQ(xdgEmail.calls()[0], (QStringList{QStringLiteral("--utf8")}));
         EXPECT_EQ(xdgEmail.calls()[1],
                   (QStringList{QStringLiteral("--utf8"), QStringLiteral("--to"), QStringLiteral("info@velmora.example"),
                                QStringLiteral("--subject"), QStringLiteral(" -  - Velmora 2016 vol 2")}));
