@@ -276,9 +276,10 @@ TEST(MaintenanceKilled, LeavesAWorkingDatabaseAtAnyMoment)
         QThread::msleep(random.bounded(5, 160));
         p.kill();
         p.waitForFinished();
-        // What was killed left a database that opens, passes its check and has its data.
-        EXPECT_OK(checkCompanyCopy(QDir(dir).filePath(QStringLiteral("DB.mdb"))));
+        // What was killed left a database that the program opens with its data (a write cut
+        // short leaves a journal that this first opening rolls back) and that passes its check.
         EXPECT_EQ(cli({QStringLiteral("sql"), dir, QStringLiteral("SELECT COUNT(*) AS N FROM CLIENTES")}), customers);
+        EXPECT_OK(checkCompanyCopy(QDir(dir).filePath(QStringLiteral("DB.mdb"))));
     }
 }
 

@@ -297,7 +297,10 @@ TEST_F(SchemaStorage, IndexNamesAreKeptWholeOrShortenedApartAndLaterStepsFindThe
     for (const VersionStep& step : builtinVersionSteps())
         for (const QString& statement : splitUpgradeStatements(step.sql))
             created += createIndex.match(statement).hasMatch() ? 1 : 0;
-    const QStringList fresh = indexNames(db());
+    // The search indexes are made by "CREATE SEARCH INDEX", one per text column; only
+    // the steps' own CREATE INDEX statements are counted here.
+    QStringList fresh = indexNames(db());
+    fresh.removeIf([](const QString& name) { return name.contains(QLatin1String("_vel_trgm_")); });
     EXPECT_EQ(fresh.size(), created) << fresh.join(QLatin1Char(' ')).toStdString();
 
     // The longest name of the steps, too long for the server whole, and a second one

@@ -180,7 +180,8 @@ TEST_F(GridViewTest, FocusedRowColours)
     if (!m_view.hasFocus())
         GTEST_SKIP() << "the platform gives no focus";
     EXPECT_EQ(paint(current).backgroundBrush.color(), QColor(kFocusedCellColor));
-    EXPECT_EQ(paint(sameRow).backgroundBrush.style(), Qt::NoBrush);
+    // The rest of the focused row keeps the program's row colour, not the style's highlight.
+    EXPECT_EQ(paint(sameRow).backgroundBrush.color(), QColor(kUnfocusedRowColor));
 }
 
 TEST_F(GridViewTest, SearchWindowReopensTheListWithTheMatches)
