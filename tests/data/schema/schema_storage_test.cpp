@@ -299,8 +299,12 @@ TEST_F(SchemaStorage, IndexNamesAreKeptWholeOrShortenedApartAndLaterStepsFindThe
             created += createIndex.match(statement).hasMatch() ? 1 : 0;
     // The search indexes are made by "CREATE SEARCH INDEX", one per text column; only
     // the steps' own CREATE INDEX statements are counted here.
-    QStringList fresh = indexNames(db());
-    fresh.removeIf([](const QString& name) { return name.contains(QLatin1String("_vel_trgm_")); });
+    const auto stepIndexes = [this] {
+        QStringList names = indexNames(db());
+        names.removeIf([](const QString& name) { return name.contains(QLatin1String("_vel_trgm_")); });
+        return names;
+    };
+    const QStringList fresh = stepIndexes();
     EXPECT_EQ(fresh.size(), created) << fresh.join(QLatin1Char(' ')).toStdString();
 
     // The longest name of the steps, too long for the server whole, and a second one
@@ -331,7 +335,7 @@ TEST_F(SchemaStorage, IndexNamesAreKeptWholeOrShortenedApartAndLaterStepsFindThe
     QStringList expected = fresh;
     expected << sql::storedIndexName(table, sibling, backend);
     expected.sort();
-    EXPECT_EQ(indexNames(db()).join(QLatin1Char(' ')).toStdString(), expected.join(QLatin1Char(' ')).toStdString());
+    EXPECT_EQ(stepIndexes().join(QLatin1Char(' ')).toStdString(), expected.join(QLatin1Char(' ')).toStdString());
 }
 
 bool validSpanishTaxId(const QString& nif)
