@@ -372,6 +372,14 @@ QVariant Database::fromStorage(const QVariant& stored, ColumnKind kind)
             return QVariant(stored.toDate().startOfDay());
         const QString s = stored.toString().trimmed();
         QDateTime dt = QDateTime::fromString(s, kDateTimeFormat);
+        if (!dt.isValid() && s.size() == 19) {
+            // Our own format naming a time the clocks skipped: Qt's ISO parsing would give
+            // midnight of that day, so it is read as the time one hour later here.
+            const QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+            const QTime t = QTime::fromString(s.mid(11, 8), QStringLiteral("hh:mm:ss"));
+            if (d.isValid() && t.isValid())
+                dt = localWallClock(d, t);
+        }
         if (!dt.isValid())
             dt = QDateTime::fromString(s, Qt::ISODateWithMs);
         if (!dt.isValid())
