@@ -97,11 +97,11 @@ Result<bool> exists(Database& db, const QString& table, const QString& key, cons
 
 // One --line: the product code first (the script fills the line from it), then every
 // field given; an empty field keeps what the fill or the defaults gave.
-Status addLine(DocumentSession& session, Database& db, const QString& spec)
+Status addLine(DocumentSession& session, Database& db, const QString& lineText)
 {
-    const QStringList parts = spec.split(QLatin1Char('|'));
+    const QStringList parts = lineText.split(QLatin1Char('|'));
     if (parts.size() != 6)
-        return Error(VTEXT("Línea incorrecta: %1"), {spec});
+        return Error(VTEXT("Línea incorrecta: %1"), {lineText});
     if (Status s = session.appendLine(); !s)
         return s;
     const QString code = parts[0].trimmed();
@@ -124,7 +124,7 @@ Status addLine(DocumentSession& session, Database& db, const QString& spec)
             continue;
         const std::optional<double> v = number(text);
         if (!v)
-            return Error(VTEXT("Línea incorrecta: %1"), {spec});
+            return Error(VTEXT("Línea incorrecta: %1"), {lineText});
         if (Status s = session.setLineValue(QString::fromLatin1(numeric[i]), *v); !s)
             return s;
     }

@@ -138,8 +138,8 @@ Result<QString> issueOnce(Database& db, const Plan& plan, const QString& key, co
     if (rows->isEmpty())
         return QString();
     const Row& t = rows->first();
-    // Compared by day: the stored value may come back with another time spec than the
-    // one the list of due templates was read with.
+    // Compared by day: the stored value may come back as UTC or with an offset, not in
+    // the local time the list of due templates was read with.
     const QDate date = t.value(QStringLiteral("fecha")).toDateTime().date();
     if (!date.isValid() || date != seen.date() || date > today)
         return QString();

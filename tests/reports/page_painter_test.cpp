@@ -96,10 +96,10 @@ TEST(TextMeasure, WindowsFontsHaveTheirOwnWidths)
         double width; // mm of "Hello" at 10 pt, from the fonts' published advances
     } fonts[] = {{"Arial", 2278 * 0.01 * 25.4 / 72}, {"Times New Roman", 2222 * 0.01 * 25.4 / 72}, {"Courier New", 3000 * 0.01 * 25.4 / 72}};
     for (const auto& f : fonts) {
-        FontSpec spec;
-        spec.family = QString::fromLatin1(f.family);
-        spec.size = 10;
-        EXPECT_NEAR(textWidth(QStringLiteral("Hello"), spec), f.width, 0.03) << f.family;
+        FontSpec font;
+        font.family = QString::fromLatin1(f.family);
+        font.size = 10;
+        EXPECT_NEAR(textWidth(QStringLiteral("Hello"), font), f.width, 0.03) << f.family;
     }
 }
 
