@@ -22,16 +22,10 @@ class Receipts : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
-        if (std::string(GetParam()) == "postgres") {
-            m_pg = std::make_unique<test::PostgresFixture>();
-            if (!m_pg->db)
-                GTEST_SKIP() << "VELMORA_TEST_PG is not set";
-            db = m_pg->db.get();
-        } else {
-            m_sqlite = std::make_unique<test::SqliteFixture>();
-            ASSERT_TRUE(m_sqlite->db);
-            db = m_sqlite->db.get();
-        }
+        db = m_backend.open(GetParam());
+        if (!db && std::string(GetParam()) == "postgres")
+            GTEST_SKIP() << "VELMORA_TEST_PG is not set";
+        ASSERT_TRUE(db);
         ASSERT_OK(applyUpgradeRows(*db, builtinVersionSteps()));
         // Two customers, one with a quote in its name; invoices on either side of
         // each criterion, and a corrective invoice of each customer, one unpaid.
@@ -81,8 +75,7 @@ protected:
     }
 
     Database* db = nullptr;
-    std::unique_ptr<test::SqliteFixture> m_sqlite;
-    std::unique_ptr<test::PostgresFixture> m_pg;
+    test::EitherBackend m_backend;
 };
 
 QString field(recordset::RecordSet& r, const char* name) { return r.findField(QString::fromLatin1(name))->asString(); }

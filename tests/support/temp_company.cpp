@@ -44,4 +44,14 @@ PostgresFixture::~PostgresFixture()
     q.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schemaName));
 }
 
+Database* EitherBackend::open(const std::string& backend)
+{
+    if (backend == "postgres") {
+        postgres = std::make_unique<PostgresFixture>();
+        return postgres->db.get();
+    }
+    sqlite = std::make_unique<SqliteFixture>();
+    return sqlite->db.get();
+}
+
 } // namespace velmora::test

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <string>
 
 namespace velmora::test {
 
@@ -24,6 +25,15 @@ struct PostgresFixture {
     QString schemaName;
     PostgresFixture();
     ~PostgresFixture();
+};
+
+// One of the two fixtures above, by the backend name a parameterised test runs with
+// ("sqlite" or "postgres"). `open` gives its database, or null when the PostgreSQL
+// server is not set (the test then skips) or the SQLite file could not be made.
+struct EitherBackend {
+    std::unique_ptr<SqliteFixture> sqlite;
+    std::unique_ptr<PostgresFixture> postgres;
+    Database* open(const std::string& backend);
 };
 
 } // namespace velmora::test

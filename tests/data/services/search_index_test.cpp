@@ -39,16 +39,10 @@ class SearchIndex : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
-        if (std::string(GetParam()) == "postgres") {
-            m_pg = std::make_unique<test::PostgresFixture>();
-            if (!m_pg->db)
-                GTEST_SKIP() << "VELMORA_TEST_PG is not set";
-            db = m_pg->db.get();
-        } else {
-            m_sqlite = std::make_unique<test::SqliteFixture>();
-            ASSERT_TRUE(m_sqlite->db);
-            db = m_sqlite->db.get();
-        }
+        db = m_backend.open(GetParam());
+        if (!db && std::string(GetParam()) == "postgres")
+            GTEST_SKIP() << "VELMORA_TEST_PG is not set";
+        ASSERT_TRUE(db);
         // Two tables with the same rows: one searched through its index, one scanned.
         for (const char* t : {"CON_INDICE", "SIN_INDICE"}) {
             ASSERT_OK(db->execute(QStringLiteral("CREATE TABLE %1 (ID VARCHAR(6) NOT NULL, Nombre VARCHAR(50), "
@@ -98,8 +92,7 @@ protected:
     }
 
     Database* db = nullptr;
-    std::unique_ptr<test::SqliteFixture> m_sqlite;
-    std::unique_ptr<test::PostgresFixture> m_pg;
+    test::EitherBackend m_backend;
 };
 
 } // namespace

@@ -27,16 +27,10 @@ class Storage : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
-        if (std::string(GetParam()) == "postgres") {
-            m_pg = std::make_unique<test::PostgresFixture>();
-            if (!m_pg->db)
-                GTEST_SKIP() << "VELMORA_TEST_PG is not set";
-            db = m_pg->db.get();
-        } else {
-            m_sqlite = std::make_unique<test::SqliteFixture>();
-            ASSERT_TRUE(m_sqlite->db);
-            db = m_sqlite->db.get();
-        }
+        db = m_backend.open(GetParam());
+        if (!db && std::string(GetParam()) == "postgres")
+            GTEST_SKIP() << "VELMORA_TEST_PG is not set";
+        ASSERT_TRUE(db);
     }
     int count(const QString& table)
     {
@@ -45,8 +39,7 @@ protected:
     }
 
     Database* db = nullptr;
-    std::unique_ptr<test::SqliteFixture> m_sqlite;
-    std::unique_ptr<test::PostgresFixture> m_pg;
+    test::EitherBackend m_backend;
 };
 
 // The process's time zone for one test: users are in Spain, the servers may be in UTC.
